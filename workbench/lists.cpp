@@ -1,0 +1,153 @@
+// Host lists and strings (see src/host/qv_lists.h).
+#include "host/qv_lists.h"
+
+#include <cstring>
+
+namespace {
+char* CopyText(const char* text) {
+    std::size_t n = text ? std::strlen(text) : 0;
+    char* copy = new char[n + 1];
+    if (n) std::memcpy(copy, text, n);
+    copy[n] = '\0';
+    return copy;
+}
+}  // namespace
+
+CDLList::CDLList() = default;
+CDLList::~CDLList() {
+    for (CListNode* node : nodes_) delete node;
+}
+int CDLList::GetLength() const { return static_cast<int>(nodes_.size()); }
+int CDLList::IsEmpty() const { return nodes_.empty() ? 1 : 0; }
+void CDLList::RemoveAll() {
+    for (CListNode* node : nodes_) delete node;
+    nodes_.clear();
+}
+CListNode* CDLList::GetAt(int index) const {
+    if (index < 0 || index >= GetLength()) return nullptr;
+    return nodes_[static_cast<std::size_t>(index)];
+}
+void CDLList::AppendItem(void* item) { nodes_.push_back(new CListNode(item)); }
+void CDLList::InsertItemAt(int index, void* item) {
+    nodes_.insert(nodes_.begin() + index, new CListNode(item));
+}
+void* CDLList::RemoveItemAt(int index) {
+    CListNode* node = nodes_[static_cast<std::size_t>(index)];
+    void* item = node->item_;
+    delete node;
+    nodes_.erase(nodes_.begin() + index);
+    return item;
+}
+void* CDLList::ReplaceItemAt(int index, void* item) {
+    CListNode* node = nodes_[static_cast<std::size_t>(index)];
+    void* old = node->item_;
+    node->item_ = item;
+    return old;
+}
+
+CStrList::CStrList() = default;
+CStrList::~CStrList() { CStrList::RemoveAll(); }
+CStrList::CStrList(const CStrList& other) : CDLList() { *this = other; }
+CStrList& CStrList::operator=(const CStrList& other) {
+    if (this == &other) return *this;
+    RemoveAll();
+    for (int i = 0; i < other.GetLength(); ++i) Append(other.GetTextAt(i));
+    return *this;
+}
+void CStrList::RemoveAll() {
+    for (CListNode* node : nodes_) delete[] static_cast<char*>(node->Item());
+    CDLList::RemoveAll();
+}
+int CStrList::AddTextList(const char* text, char separator) {
+    if (!text || !*text) return 0;
+    int added = 0;
+    const char* start = text;
+    for (const char* p = text;; ++p) {
+        if (*p == separator || *p == '\0') {
+            std::string piece(start, static_cast<std::size_t>(p - start));
+            Append(piece.c_str());
+            ++added;
+            if (*p == '\0') break;
+            start = p + 1;
+        }
+    }
+    return added;
+}
+int CStrList::Append(const char* text, int) {
+    AppendItem(CopyText(text));
+    return 1;
+}
+int CStrList::InsertAt(int index, const char* text) {
+    if (index < 0 || index > GetLength()) return 0;
+    InsertItemAt(index, CopyText(text));
+    return 1;
+}
+int CStrList::Delete(const char* text) {
+    int i = Find(text);
+    if (i < 0) return 0;
+    return RemoveAt(i);
+}
+int CStrList::RemoveAt(int index) {
+    if (index < 0 || index >= GetLength()) return 0;
+    delete[] static_cast<char*>(RemoveItemAt(index));
+    return 1;
+}
+int CStrList::SetTextAt(int index, const char* text) {
+    if (index < 0 || index >= GetLength()) return 0;
+    delete[] static_cast<char*>(ReplaceItemAt(index, CopyText(text)));
+    return 1;
+}
+const char* CStrList::GetTextAt(int index, void*) const {
+    CListNode* node = GetAt(index);
+    return node ? static_cast<const char*>(node->Item()) : nullptr;
+}
+int CStrList::IsMember(const char* text) const { return Find(text) >= 0 ? 1 : 0; }
+int CStrList::Find(const char* text) const {
+    const char* wanted = text ? text : "";
+    for (int i = 0; i < GetLength(); ++i)
+        if (std::strcmp(GetTextAt(i), wanted) == 0) return i;
+    return -1;
+}
+
+CqvString::CqvString(const char* text) : text_(text ? text : "") {}
+CqvString& CqvString::operator=(const char* text) {
+    text_ = text ? text : "";
+    return *this;
+}
+char CqvString::operator[](int index) const {
+    if (index < 0 || index >= GetLength()) return '\0';
+    return text_[static_cast<std::size_t>(index)];
+}
+int CqvString::Find(char c) const {
+    std::size_t p = text_.find(c);
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+int CqvString::Find(const char* text) const {
+    std::size_t p = text_.find(text ? text : "");
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+int CqvString::GetLength() const { return static_cast<int>(text_.size()); }
+int CqvString::IsEmpty() const { return text_.empty() ? 1 : 0; }
+CqvString CqvString::Left(int n) const {
+    if (n <= 0) return CqvString("");
+    return CqvString(text_.substr(0, static_cast<std::size_t>(n)).c_str());
+}
+CqvString CqvString::Right(int n) const {
+    if (n <= 0) return CqvString("");
+    std::size_t k = static_cast<std::size_t>(n);
+    if (k >= text_.size()) return *this;
+    return CqvString(text_.substr(text_.size() - k).c_str());
+}
+const char* CqvString::Text() const { return text_.c_str(); }
+
+LIST2_HANDLE list2_create() { return new CStrList(); }
+void list2_delete(LIST2_HANDLE list) { delete list; }
+int list2_append_to_end(LIST2_HANDLE list, const char* text, int flags) {
+    if (!list) return 0;
+    return list->Append(text, flags);
+}
+int list2_copy_s(LIST2_HANDLE source, LIST2_HANDLE destination) {
+    if (!source || !destination) return 0;
+    for (int i = 0; i < source->GetLength(); ++i) destination->Append(source->GetTextAt(i));
+    return 1;
+}

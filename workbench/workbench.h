@@ -1,0 +1,110 @@
+// The workbench: our stand-in for the host program. Besides implementing the host interface
+// (src/host), it offers this C++ API to the command line and to the tests: installation
+// settings, message-box answers, the record of everything the host was shown, loading object
+// databases and projects from their YAML text form, and opening a project store so that the
+// module can be called on it. One host state per process, as in a real host.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/qv_project.h"
+
+namespace wb {
+
+// Input that cannot be used: names the file (or "<text>"), the line (0 when unknown) and why.
+class InputError : public std::runtime_error {
+public:
+    InputError(std::string file, int line, const std::string& reason);
+    const std::string& file() const { return file_; }
+    int line() const { return line_; }
+
+private:
+    std::string file_;
+    int line_;
+};
+
+// One thing the host was shown, in order.
+struct Record {
+    enum Kind { kStatusInit, kStatus, kStatusClose, kQuestion, kMessage, kViewer } kind;
+    int percent = 0;   // kStatus
+    int level = 0;     // kStatus
+    std::string text;  // status text, question, message, viewer command
+    bool ok = true;    // kQuestion: the answer
+};
+
+enum class Answer { kAsk, kOk, kCancel };
+
+// Host-wide state: settings, answers, records. Reset() returns it to the defaults of a new
+// process (settings "Material Selection" = "Yes", "SourceDir" = "SystemCacheDir" = "").
+class Host {
+public:
+    static Host& Get();
+    void Reset();
+
+    void SetSetting(const std::string& name, const std::string& value);
+    // 1 when set; value receives it.
+    bool Setting(const std::string& name, std::string& value) const;
+    void RemoveSetting(const std::string& name);
+    // Sets "SourceDir" and "SystemCacheDir" to dir.
+    void SetKnowledgeBase(const std::string& dir);
+
+    void SetAnswer(Answer answer);
+    Answer GetAnswer() const;
+    // Progress on stderr: off when quiet.
+    void SetQuiet(bool quiet);
+    bool Quiet() const;
+
+    const std::vector<Record>& Records() const;
+    void ClearRecords();
+    // Writes the records as the --log format: one tab-separated line each.
+    void WriteLog(std::ostream& out) const;
+
+private:
+    Host();
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Object databases between text and file.
+// Loads one YAML document into the database file at db_path (replacing it); source names the
+// text in errors. Nothing is written when the text is refused.
+void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
+                        const std::string& db_path);
+// Loads FILE.yaml into DIR/FILE (the file name without .yaml is the database name); gives the
+// database path.
+std::string LoadObjectDatabaseFile(const std::string& yaml_path, const std::string& out_dir);
+// Writes the database at db_path in the YAML text form.
+void DumpObjectDatabase(const std::string& db_path, std::ostream& out);
+
+// An open project store. The project and simulation case handles live as long as the store.
+class ProjectStore {
+public:
+    // Builds a project store at store_path from the project YAML text (replacing the file);
+    // component description databases go beside it. Throws InputError.
+    static std::unique_ptr<ProjectStore> FromYaml(const std::string& yaml_text,
+                                                  const std::string& source,
+                                                  const std::string& store_path);
+    // Opens an existing store; throws InputError when it is not one.
+    static std::unique_ptr<ProjectStore> Open(const std::string& store_path);
+    ~ProjectStore();
+
+    const std::string& Path() const;
+    CqvProject* Project();
+    CqvSimCase* SimCase();  // null when the project has no simulation case
+    // The component of that name in any area (a new handle the caller deletes), or null.
+    CqvProjectObject* OpenComponent(const std::string& name);
+    std::vector<std::string> ComponentNames() const;
+    // Path of the component's description database (the ninth argument of a run).
+    std::string DescriptionPath(const std::string& component) const;
+
+private:
+    ProjectStore();
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace wb
