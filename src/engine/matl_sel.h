@@ -1,0 +1,26 @@
+// The selection engine's only entry: checks the equipment text, turns the material class
+// name into a selector and runs it for one request.
+#pragma once
+
+#include <string>
+
+#include "run/selection_request.h"
+
+class CMatlSel {
+public:
+    CMatlSel();
+    virtual ~CMatlSel();
+    CMatlSel(const CMatlSel&) = delete;
+    CMatlSel& operator=(const CMatlSel&) = delete;
+
+    // Runs the selector of class_name for the request; 0 when nothing was selected.
+    int Select(SelectionRequest* request, const char* class_name);
+    // "Plate" 0, "Tube" 1, "Clad Plate" 2, "Casting" 3 (whole text, any case), else -1.
+    int ClassCode(const char* class_name) const;
+    // Reads the equipment text of key from MENUTEXT "Process equipment" (cached per key).
+    int LoadEquipmentText(const char* key);
+
+private:
+    std::string equipment_text_;
+    std::string cached_key_;
+};

@@ -1,0 +1,30 @@
+// Operating-system calls the module makes, behind one seam: the current directory, starting
+// the report viewer, joining paths, and C-locale number conversions (the host process may run
+// with any locale; the module's numbers must read and print the same everywhere).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum : int { SW_SHOW = 5 };
+
+// The process's current directory; false when it cannot be read.
+bool GetCurrentDirectoryA(std::string& out);
+// Starts a program from a command line ("Notepad.exe FILE") without waiting; on Windows the
+// real WinExec, elsewhere the host's report viewer. Gives a value above 31 on success.
+unsigned WinExec(const char* command_line, int show);
+// dir + the platform's separator + name; no separator is added or removed otherwise.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// strtod in the C locale: leading blanks skipped, as much as forms a number, 0 and *end ==
+// text when nothing does. end may be null.
+double StrToDouble(const char* text, const char** end);
+// printf-style formatting in the C locale, into a string of any length.
+std::string Format(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+}  // namespace platform

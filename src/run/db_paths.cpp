@@ -1,0 +1,3 @@
+#include "run/db_paths.h"
+
+DatabasePaths g_db_paths;

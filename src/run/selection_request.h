@@ -1,0 +1,25 @@
+// The selection request: the one record passed from a run to the selection engine for one
+// material entry, and filled by the engine with its graded output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/qv_lists.h"
+
+struct SelectionRequest {
+    double temperature = 0;              // degrees F
+    double concentration = 0;            // always 100
+    double temperature_tolerance = 0;    // start value of the engine's tolerance
+    double concentration_tolerance = 0;  // start value of the engine's tolerance
+    double confidence_factor = 0;        // the engine's last confidence factor
+    std::string entry_name;              // the material slot
+    std::string equipment_key;           // the component's selection-logic name
+    std::string design_code;             // "Pressure vessel design code", or "ASME"
+    std::string fluid;
+    std::string desired_grade;
+    // One host list per grade (list_count of them). Engine output: list 0 holds the best grade
+    // that received candidates (its grade text first, then the materials), list 1 the next.
+    LIST2_HANDLE* result_lists = nullptr;
+    int list_count = 0;
+};
