@@ -1,6 +1,7 @@
 // Stand-ins for the pieces of the Windows application framework the module uses: the root
 // class, the application base class, the buffered text file with its file exception, and the
-// message box. On Windows the message box is the real one; elsewhere it is the host's.
+// message box. The message box is the host's on every platform, so the host decides how to ask
+// and can record the question and its answer.
 #pragma once
 
 #include <cstdio>

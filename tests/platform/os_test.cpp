@@ -1,0 +1,76 @@
+// Paths, the current directory and C-locale number conversions under a decimal-comma locale.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/os.h"
+#include "temp_dir.h"
+
+namespace {
+
+TEST(Os, JoinPathUsesThePlatformSeparatorOnly) {
+#if defined(_WIN32)
+    EXPECT_EQ(platform::JoinPath("C:\\kb", "DESCRIP"), "C:\\kb\\DESCRIP");
+#else
+    EXPECT_EQ(platform::JoinPath("/kb", "DESCRIP"), "/kb/DESCRIP");
+    EXPECT_EQ(platform::JoinPath("/kb/", "DESCRIP"), "/kb//DESCRIP");  // nothing removed
+    EXPECT_EQ(platform::JoinPath("", "DESCRIP"), "/DESCRIP");
+#endif
+}
+
+TEST(Os, CurrentDirectory) {
+    platform_test::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::string out;
+    const bool read = platform::GetCurrentDirectoryA(out);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::filesystem::canonical(out), std::filesystem::canonical(dir.Path()));
+}
+
+// Sets a decimal-comma locale for the test's lifetime (skips when none is installed).
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::setlocale(LC_ALL, nullptr);
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
+            if (std::setlocale(LC_ALL, name)) return;
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    }
+    void TearDown() override { std::setlocale(LC_ALL, previous_.c_str()); }
+    std::string previous_;
+};
+
+TEST_F(CommaLocale, StrToDoubleReadsAPoint) {
+    ASSERT_EQ(std::strtod("3.5", nullptr), 3.0) << "the locale does not use a comma";
+    struct Case {
+        const char* text;
+        double value;
+        std::size_t used;
+    } cases[] = {
+        {"3.5", 3.5, 3},      {"  20 MM", 20, 4}, {"5 to 20", 5, 1}, {"", 0, 0},
+        {"abc", 0, 0},        {"-0.25x", -0.25, 5}, {"1e3", 1000, 3}, {"3,5", 3, 1},
+    };
+    for (const Case& c : cases) {
+        const char* end = nullptr;
+        EXPECT_DOUBLE_EQ(platform::StrToDouble(c.text, &end), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.used) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(platform::StrToDouble(nullptr, nullptr), 0);
+}
+
+TEST_F(CommaLocale, FormatPrintsAPoint) {
+    EXPECT_EQ(platform::Format("%g", 0.254), "0.254");
+    EXPECT_EQ(platform::Format("%g", 5.08), "5.08");
+    EXPECT_EQ(platform::Format("%f|%d|%s", 1.5, 42, "x"), "1.500000|42|x");
+    EXPECT_EQ(platform::Format("%s", ""), "");
+    const std::string long_text(1000, 'a');
+    EXPECT_EQ(platform::Format("%s!", long_text.c_str()), long_text + "!");
+    // The process locale is left as it was.
+    EXPECT_NE(std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C"), 0);
+}
+
+}  // namespace
