@@ -2,6 +2,7 @@
 // project object, stream, simulation-case object, configuration record, connector) has its own
 // CqvImpl subclass; the host classes of src/host hold a CqvImpl* and forward to it, so the slot
 // operations of CqvValueObject are written once, over ReadSlot / WriteSlot / ListSlots.
+// A handle owns its CqvImpl: ~CqvBase deletes it.
 // Host-internal: never included by the module.
 #pragma once
 
@@ -34,4 +35,13 @@ public:
     virtual bool WriteSlot(const std::string& slot, const SlotValue& value) = 0;
     // All own slots in stored order.
     virtual bool ListSlots(std::vector<std::pair<std::string, SlotValue>>& slots) const = 0;
+
+    // Name() kept alive for CqvBaseObject::ObjectName (valid until the next call).
+    const char* NameText() const {
+        name_text_ = Name();
+        return name_text_.c_str();
+    }
+
+private:
+    mutable std::string name_text_;
 };

@@ -32,7 +32,8 @@ struct Record {
     enum Kind { kStatusInit, kStatus, kStatusClose, kQuestion, kMessage, kViewer } kind;
     int percent = 0;   // kStatus
     int level = 0;     // kStatus
-    std::string text;  // status text, question, message, viewer command
+    std::string text;  // status text, question, message, viewer command; kStatusInit: the
+                       // three texts of status_init joined by tabs
     bool ok = true;    // kQuestion: the answer
 };
 
@@ -60,7 +61,11 @@ public:
 
     const std::vector<Record>& Records() const;
     void ClearRecords();
-    // Writes the records as the --log format: one tab-separated line each.
+    // Appends a record (the host services call this as they show something).
+    void AddRecord(Record record);
+    // Writes the records as the --log format: one tab-separated line each. Opening and closing
+    // the status window give no line; a backslash, tab, line feed or carriage return inside a
+    // text is written as \\, \t, \n, \r so that each record stays one line.
     void WriteLog(std::ostream& out) const;
 
 private:

@@ -1,0 +1,102 @@
+// C-locale number reading and printing (see c_number.h).
+#include "c_number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <locale.h>
+#else
+#include <clocale>
+#include <locale.h>
+#endif
+
+namespace wb::num {
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+bool Parse(std::string_view text, double& value) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    if (begin < end && text[begin] == '+') {
+        ++begin;
+        // "+-3" and "+ 3" are not numbers.
+        if (begin == end || text[begin] == '-' || IsBlank(text[begin])) return false;
+    }
+    if (begin == end) return false;
+    double parsed = 0;
+    const char* first = text.data() + begin;
+    const char* last = text.data() + end;
+    auto [ptr, ec] = std::from_chars(first, last, parsed, std::chars_format::general);
+    if (ec != std::errc() || ptr != last || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+std::string FormatG(double value) {
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                   std::chars_format::general, 6);
+    if (ec != std::errc()) return "0";
+    return std::string(buffer, ptr);
+}
+
+std::string FormatExact(double value) {
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return "0";
+    return std::string(buffer, ptr);
+}
+
+namespace {
+#if defined(_WIN32)
+_locale_t CLocale() {
+    static _locale_t locale = _create_locale(LC_ALL, "C");
+    return locale;
+}
+#else
+locale_t CLocale() {
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+#endif
+}  // namespace
+
+std::string VFormat(const char* format, std::va_list args) {
+    if (!format) return {};
+    std::va_list copy;
+#if defined(_WIN32)
+    va_copy(copy, args);
+    int n = _vscprintf_l(format, CLocale(), copy);
+    va_end(copy);
+    if (n < 0) return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    va_copy(copy, args);
+    _vsnprintf_l(out.data(), out.size(), format, CLocale(), copy);
+    va_end(copy);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+#else
+    std::string out(256, '\0');
+    for (;;) {
+        va_copy(copy, args);
+        locale_t previous = uselocale(CLocale());
+        int n = std::vsnprintf(out.data(), out.size(), format, copy);
+        uselocale(previous);
+        va_end(copy);
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < out.size()) {
+            out.resize(static_cast<std::size_t>(n));
+            return out;
+        }
+        out.assign(static_cast<std::size_t>(n) + 1, '\0');
+    }
+#endif
+}
+
+}  // namespace wb::num

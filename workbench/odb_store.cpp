@@ -1,0 +1,502 @@
+// SQLite object databases: schema, statements, connection cache (see odb_store.h).
+#include "odb_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <list>
+#include <set>
+#include <system_error>
+
+#include "workbench.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace wb::odb {
+
+namespace {
+
+// Marks a SQLite file as one of our object databases ('QVOD'), and the schema's version.
+constexpr int kApplicationId = 0x51564F44;
+constexpr int kSchemaVersion = 1;
+// A locked database waits this long, then the call fails.
+constexpr int kBusyTimeoutMs = 3000;
+
+const char* const kSchema =
+    "CREATE TABLE objects("
+    "  id INTEGER PRIMARY KEY,"
+    "  name TEXT NOT NULL UNIQUE,"
+    "  inherits TEXT);"
+    "CREATE TABLE slots("
+    "  object_id INTEGER NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  position INTEGER NOT NULL,"
+    "  kind INTEGER NOT NULL,"   // 0 text, 1 number, 2 list
+    "  text BLOB,"               // a text, or a list's entries each ended by a NUL
+    "  number REAL,"             // a number, or a list's entry count
+    "  units TEXT,"
+    "  PRIMARY KEY(object_id, name)) WITHOUT ROWID;"
+    "CREATE INDEX slots_in_order ON slots(object_id, position);";
+
+const char* const kStatementText[] = {
+    /* kFindObject    */ "SELECT id FROM objects WHERE name = ?1",
+    /* kObjectExists  */ "SELECT 1 FROM objects WHERE id = ?1",
+    /* kCreateObject  */ "INSERT INTO objects(name, inherits) VALUES(?1, ?2)",
+    /* kInherits      */ "SELECT inherits FROM objects WHERE id = ?1",
+    /* kDeleteSlots   */ "DELETE FROM slots WHERE object_id = ?1",
+    /* kDeleteObject  */ "DELETE FROM objects WHERE id = ?1",
+    /* kListObjects   */ "SELECT name FROM objects ORDER BY id",
+    /* kReadSlot      */ "SELECT kind, text, number, units FROM slots"
+                         " WHERE object_id = ?1 AND name = ?2",
+    /* kWriteSlot     */ "INSERT INTO slots(object_id, name, position, kind, text, number, units)"
+                         " VALUES(?1, ?2,"
+                         " (SELECT COALESCE(MAX(position), 0) + 1 FROM slots WHERE object_id = ?1),"
+                         " ?3, ?4, ?5, ?6)"
+                         " ON CONFLICT(object_id, name) DO UPDATE SET kind = excluded.kind,"
+                         " text = excluded.text, number = excluded.number, units = excluded.units",
+    /* kListSlots     */ "SELECT name, kind, text, number, units FROM slots"
+                         " WHERE object_id = ?1 ORDER BY position",
+};
+
+// A prepared statement in use: reset and unbound when the scope ends, so the cached
+// statement is ready for its next use and holds no read lock.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Use() {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    explicit operator bool() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+    void Bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void BindBlob(int index, const std::string& bytes) {
+        sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void Bind(int index, ObjectId id) { sqlite3_bind_int64(stmt_, index, id); }
+    void Bind(int index, double number) { sqlite3_bind_double(stmt_, index, number); }
+    void BindNull(int index) { sqlite3_bind_null(stmt_, index); }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return sqlite3_step(stmt_); }
+    std::string Text(int column) const {
+        const void* bytes = sqlite3_column_blob(stmt_, column);
+        int n = sqlite3_column_bytes(stmt_, column);
+        return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(n))
+                     : std::string();
+    }
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+void FillValue(const Use& row, int first, SlotValue& value) {
+    value = SlotValue();
+    int kind = sqlite3_column_int(row.get(), first);
+    std::string bytes = row.Text(first + 1);
+    double number = sqlite3_column_double(row.get(), first + 2);
+    if (kind == 1) {
+        value.kind = SlotValue::kNumber;
+        value.number = number;
+        value.units = row.Text(first + 3);
+    } else if (kind == 2) {
+        value.kind = SlotValue::kList;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\0') {
+                value.list.push_back(bytes.substr(start, i - start));
+                start = i + 1;
+            }
+        }
+    } else {
+        value.kind = SlotValue::kText;
+        value.text = std::move(bytes);
+    }
+}
+
+bool HasDirectoryPart(const std::string& path) {
+#if defined(_WIN32)
+    return path.find_first_of("/\\:") != std::string::npos;
+#else
+    return path.find('/') != std::string::npos;
+#endif
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+// ---- Connection ----
+
+std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
+                                             std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<Connection> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    std::shared_ptr<Connection> conn(new Connection());
+    conn->path_ = path;
+    conn->read_only_ = mode == Mode::kReadOnly;
+    int flags = mode == Mode::kReadOnly    ? SQLITE_OPEN_READONLY
+                : mode == Mode::kReadWrite ? SQLITE_OPEN_READWRITE
+                                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (mode == Mode::kCreateNew && FileExists(path)) {
+        std::error_code ec;
+        if (fs::file_size(path, ec) != 0 || ec) return fail("a file is already there");
+    }
+    int rc = sqlite3_open_v2(path.c_str(), &conn->db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = conn->db_ ? sqlite3_errmsg(conn->db_) : sqlite3_errstr(rc);
+        return fail(why);
+    }
+    sqlite3_extended_result_codes(conn->db_, 1);
+    sqlite3_busy_timeout(conn->db_, kBusyTimeoutMs);
+
+    // Read the marks; a file that is not SQLite fails here.
+    int application_id = 0, version = 0, tables = 0;
+    {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(conn->db_,
+                               "SELECT (SELECT application_id FROM pragma_application_id),"
+                               " (SELECT user_version FROM pragma_user_version),"
+                               " (SELECT COUNT(*) FROM sqlite_master)",
+                               -1, &raw, nullptr) != SQLITE_OK)
+            return fail(conn->LastError());
+        rc = sqlite3_step(raw);
+        if (rc == SQLITE_ROW) {
+            application_id = sqlite3_column_int(raw, 0);
+            version = sqlite3_column_int(raw, 1);
+            tables = sqlite3_column_int(raw, 2);
+        }
+        sqlite3_finalize(raw);
+        if (rc != SQLITE_ROW) return fail(conn->LastError());
+    }
+    bool blank = application_id == 0 && version == 0 && tables == 0;
+    if (blank && mode == Mode::kCreateNew) {
+        std::string script = std::string("BEGIN IMMEDIATE;") + kSchema +
+                             "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             ";PRAGMA user_version = " + std::to_string(kSchemaVersion) +
+                             ";COMMIT;";
+        char* message = nullptr;
+        if (sqlite3_exec(conn->db_, script.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string why = message ? message : "cannot create the schema";
+            sqlite3_free(message);
+            conn->Exec("ROLLBACK");
+            return fail(why);
+        }
+    } else if (application_id != kApplicationId || version != kSchemaVersion) {
+        return fail("not an object database");
+    }
+    return conn;
+}
+
+Connection::~Connection() {
+    if (writers_ > 0) {
+        // Handles that still wrote are gone: keep what they did.
+        writers_ = 1;
+        EndWrite();
+    }
+    for (sqlite3_stmt*& stmt : statements_) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    sqlite3_close(db_);
+}
+
+std::string Connection::LastError() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+
+sqlite3_stmt* Connection::Prepare(Statement which) {
+    sqlite3_stmt*& stmt = statements_[which];
+    if (!stmt && sqlite3_prepare_v3(db_, kStatementText[which], -1, SQLITE_PREPARE_PERSISTENT,
+                                    &stmt, nullptr) != SQLITE_OK)
+        stmt = nullptr;
+    return stmt;
+}
+
+bool Connection::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Connection::BeginWrite() {
+    if (read_only_) return false;
+    if (writers_ == 0 && !Exec("BEGIN IMMEDIATE")) return false;
+    ++writers_;
+    return true;
+}
+
+bool Connection::EndWrite() {
+    if (writers_ <= 0) return false;
+    if (--writers_ > 0) return true;
+    if (sqlite3_get_autocommit(db_)) return false;  // the transaction was lost to an error
+    if (Exec("COMMIT")) return true;
+    std::fprintf(stderr, "workbench: %s: changes not saved: %s\n", path_.c_str(),
+                 LastError().c_str());
+    Exec("ROLLBACK");
+    return false;
+}
+
+ObjectId Connection::FindObject(const std::string& name) {
+    Use q(Prepare(kFindObject));
+    if (!q) return 0;
+    q.Bind(1, name);
+    return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+}
+
+bool Connection::ObjectExists(ObjectId id) {
+    Use q(Prepare(kObjectExists));
+    if (!q) return false;
+    q.Bind(1, id);
+    return q.Step() == SQLITE_ROW;
+}
+
+ObjectId Connection::CreateObject(const std::string& name, const std::string& inherits) {
+    Use q(Prepare(kCreateObject));
+    if (!q) return 0;
+    q.Bind(1, name);
+    if (inherits.empty())
+        q.BindNull(2);
+    else
+        q.Bind(2, inherits);
+    if (q.Step() != SQLITE_DONE) return 0;
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Connection::Inherits(ObjectId id, std::string& inherits) {
+    Use q(Prepare(kInherits));
+    if (!q) return false;
+    q.Bind(1, id);
+    if (q.Step() != SQLITE_ROW) return false;
+    inherits = q.Text(0);
+    return true;
+}
+
+bool Connection::DeleteObject(ObjectId id) {
+    if (!ObjectExists(id)) return false;
+    {
+        Use q(Prepare(kDeleteSlots));
+        if (!q) return false;
+        q.Bind(1, id);
+        if (q.Step() != SQLITE_DONE) return false;
+    }
+    Use q(Prepare(kDeleteObject));
+    if (!q) return false;
+    q.Bind(1, id);
+    return q.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool Connection::ListObjects(std::vector<std::string>& names) {
+    Use q(Prepare(kListObjects));
+    if (!q) return false;
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) names.push_back(q.Text(0));
+    return rc == SQLITE_DONE;
+}
+
+bool Connection::ReadSlot(ObjectId id, const std::string& slot, SlotValue& value) {
+    Use q(Prepare(kReadSlot));
+    if (!q) return false;
+    q.Bind(1, id);
+    q.Bind(2, slot);
+    if (q.Step() != SQLITE_ROW) return false;
+    FillValue(q, 0, value);
+    return true;
+}
+
+bool Connection::ReadSlotInherited(ObjectId id, const std::string& slot, SlotValue& value) {
+    std::set<ObjectId> seen;
+    while (id != 0 && seen.insert(id).second) {
+        if (ReadSlot(id, slot, value)) return true;
+        std::string parent;
+        if (!Inherits(id, parent) || parent.empty()) return false;
+        id = FindObject(parent);
+    }
+    return false;
+}
+
+bool Connection::WriteSlot(ObjectId id, const std::string& slot, const SlotValue& value) {
+    if (!ObjectExists(id)) return false;
+    Use q(Prepare(kWriteSlot));
+    if (!q) return false;
+    q.Bind(1, id);
+    q.Bind(2, slot);
+    switch (value.kind) {
+        case SlotValue::kText:
+            sqlite3_bind_int(q.get(), 3, 0);
+            q.Bind(4, value.text);
+            q.BindNull(5);
+            q.BindNull(6);
+            break;
+        case SlotValue::kNumber:
+            sqlite3_bind_int(q.get(), 3, 1);
+            q.BindNull(4);
+            q.Bind(5, value.number);
+            q.Bind(6, value.units);
+            break;
+        case SlotValue::kList: {
+            std::string bytes;
+            for (const std::string& entry : value.list) {
+                bytes.append(entry.c_str());  // entries are C texts: nothing after a NUL
+                bytes.push_back('\0');
+            }
+            sqlite3_bind_int(q.get(), 3, 2);
+            q.BindBlob(4, bytes);
+            q.Bind(5, static_cast<double>(value.list.size()));
+            q.BindNull(6);
+            break;
+        }
+    }
+    return q.Step() == SQLITE_DONE;
+}
+
+bool Connection::ListSlots(ObjectId id, std::vector<std::pair<std::string, SlotValue>>& slots) {
+    if (!ObjectExists(id)) return false;
+    Use q(Prepare(kListSlots));
+    if (!q) return false;
+    q.Bind(1, id);
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        SlotValue value;
+        FillValue(q, 1, value);
+        slots.emplace_back(q.Text(0), std::move(value));
+    }
+    return rc == SQLITE_DONE;
+}
+
+// ---- path resolution and the cache ----
+
+std::string ResolvePath(const std::string& path) {
+    if (path.empty() || HasDirectoryPart(path) || FileExists(path)) return path;
+    std::string source_dir;
+    if (Host::Get().Setting("SourceDir", source_dir) && !source_dir.empty()) {
+        std::string candidate = (fs::path(source_dir) / path).string();
+        if (FileExists(candidate)) return candidate;
+    }
+    return path;
+}
+
+namespace {
+
+struct FileState {
+    bool exists = false;
+    bool writable = false;
+    Connection::Identity identity;
+};
+
+FileState Inspect(const std::string& path) {
+    FileState state;
+#if defined(_WIN32)
+    state.exists = FileExists(path);
+    std::error_code ec;
+    auto perms = fs::status(path, ec).permissions();
+    state.writable = state.exists && (perms & fs::perms::owner_write) != fs::perms::none;
+#else
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return state;
+    state.exists = true;
+    state.writable = ::access(path.c_str(), W_OK) == 0;
+    state.identity.device = static_cast<unsigned long long>(info.st_dev);
+    state.identity.inode = static_cast<unsigned long long>(info.st_ino);
+#endif
+    return state;
+}
+
+// Most recently used first. Connections not in use beyond this many are closed.
+constexpr std::size_t kCachedIdle = 8;
+std::list<std::shared_ptr<Connection>>& Cache() {
+    static std::list<std::shared_ptr<Connection>> cache;
+    return cache;
+}
+
+void Trim() {
+    auto& cache = Cache();
+    std::size_t idle = 0;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->use_count() == 1 && ++idle > kCachedIdle)
+            it = cache.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace
+
+namespace {
+void Remember(const std::shared_ptr<Connection>& conn) {
+#if !defined(_WIN32)
+    Cache().push_front(conn);
+    Trim();
+#endif
+}
+
+std::shared_ptr<Connection> Cached(const FileState& state) {
+#if !defined(_WIN32)
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (!((*it)->identity == state.identity)) continue;
+        if ((*it)->ReadOnly() == !state.writable) {
+            cache.splice(cache.begin(), cache, it);
+            return cache.front();
+        }
+        // Writability changed: new handles get a fresh connection.
+        cache.erase(it);
+        break;
+    }
+#endif
+    return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<Connection> Acquire(const std::string& given, bool create) {
+    if (given.empty()) return nullptr;
+    std::string path = ResolvePath(given);
+    FileState state = Inspect(path);
+    if (!state.exists) {
+        if (!create) return nullptr;
+        auto conn = Connection::Open(path, Connection::Mode::kCreateNew);
+        if (!conn) return nullptr;
+        conn->identity = Inspect(path).identity;
+        Remember(conn);
+        return conn;
+    }
+    if (auto conn = Cached(state)) return conn;
+    auto mode = state.writable ? Connection::Mode::kReadWrite : Connection::Mode::kReadOnly;
+    auto conn = Connection::Open(path, mode);
+    if (!conn && create && state.writable) {
+        // An empty file is given the schema; anything else is left alone.
+        std::error_code ec;
+        if (fs::file_size(path, ec) == 0 && !ec)
+            conn = Connection::Open(path, Connection::Mode::kCreateNew);
+    }
+    if (!conn) return nullptr;
+    conn->identity = state.identity;
+    Remember(conn);
+    return conn;
+}
+
+void DropCachedConnections() {
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->use_count() == 1)
+            it = cache.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace wb::odb
