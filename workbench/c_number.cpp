@@ -9,8 +9,9 @@
 #if defined(_WIN32)
 #include <locale.h>
 #else
-#include <clocale>
 #include <locale.h>
+
+#include <clocale>
 #endif
 
 namespace wb::num {
@@ -40,8 +41,8 @@ bool Parse(std::string_view text, double& value) {
 
 std::string FormatG(double value) {
     char buffer[64];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::general, 6);
+    auto [ptr, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     if (ec != std::errc()) return "0";
     return std::string(buffer, ptr);
 }

@@ -11,7 +11,7 @@ using wb::odb::Connection;
 using wb::odb::ObjectId;
 
 class OdbObjectImpl : public CqvImpl {
-public:
+  public:
     OdbObjectImpl(const char* db_path, const char* name, bool create) {
         if (!db_path || !name) return;
         name_ = name;
@@ -44,7 +44,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool StartWriting() {
         if (!writing_) writing_ = conn_->BeginWrite();
         return writing_;
@@ -57,7 +57,7 @@ private:
 };
 
 class OdbDatabaseImpl : public CqvImpl {
-public:
+  public:
     OdbDatabaseImpl(const char* path, bool create) : path_(path ? path : "") {
         if (path) conn_ = wb::odb::Acquire(path_, create);
     }
@@ -65,15 +65,13 @@ public:
     std::string Name() const override { return path_; }
     bool ReadSlot(const std::string&, SlotValue&) const override { return false; }
     bool WriteSlot(const std::string&, const SlotValue&) override { return false; }
-    bool ListSlots(std::vector<std::pair<std::string, SlotValue>>&) const override {
-        return false;
-    }
+    bool ListSlots(std::vector<std::pair<std::string, SlotValue>>&) const override { return false; }
     bool Objects(std::vector<std::string>& names) const {
         return conn_ && conn_->ListObjects(names);
     }
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::shared_ptr<Connection> conn_;
 };
@@ -82,8 +80,8 @@ private:
 
 // ---- CqvGenericObject ----
 
-CqvGenericObject::CqvGenericObject(int number, const char* db_path, const char* name,
-                                   int create, void* unused, int option)
+CqvGenericObject::CqvGenericObject(int number, const char* db_path, const char* name, int create,
+                                   void* unused, int option)
     : CqvValueObject(new OdbObjectImpl(db_path, name, create != 0)) {}
 
 CqvGenericObject::CqvGenericObject(CqvBase* parent, const char* db_path, const char* name,
@@ -113,4 +111,6 @@ int CqvODB::GetObjects(CStrList& names) const {
     return 1;
 }
 
-const char* CqvODB::DB() const { return static_cast<const OdbDatabaseImpl*>(impl_)->Path().c_str(); }
+const char* CqvODB::DB() const {
+    return static_cast<const OdbDatabaseImpl*>(impl_)->Path().c_str();
+}

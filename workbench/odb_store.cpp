@@ -37,9 +37,9 @@ const char* const kSchema =
     "  object_id INTEGER NOT NULL,"
     "  name TEXT NOT NULL,"
     "  position INTEGER NOT NULL,"
-    "  kind INTEGER NOT NULL,"   // 0 text, 1 number, 2 list
-    "  text BLOB,"               // a text, or a list's entries each ended by a NUL
-    "  number REAL,"             // a number, or a list's entry count
+    "  kind INTEGER NOT NULL,"  // 0 text, 1 number, 2 list
+    "  text BLOB,"              // a text, or a list's entries each ended by a NUL
+    "  number REAL,"            // a number, or a list's entry count
     "  units TEXT,"
     "  PRIMARY KEY(object_id, name)) WITHOUT ROWID;"
     "CREATE INDEX slots_in_order ON slots(object_id, position);";
@@ -52,22 +52,25 @@ const char* const kStatementText[] = {
     /* kDeleteSlots   */ "DELETE FROM slots WHERE object_id = ?1",
     /* kDeleteObject  */ "DELETE FROM objects WHERE id = ?1",
     /* kListObjects   */ "SELECT name FROM objects ORDER BY id",
-    /* kReadSlot      */ "SELECT kind, text, number, units FROM slots"
-                         " WHERE object_id = ?1 AND name = ?2",
-    /* kWriteSlot     */ "INSERT INTO slots(object_id, name, position, kind, text, number, units)"
-                         " VALUES(?1, ?2,"
-                         " (SELECT COALESCE(MAX(position), 0) + 1 FROM slots WHERE object_id = ?1),"
-                         " ?3, ?4, ?5, ?6)"
-                         " ON CONFLICT(object_id, name) DO UPDATE SET kind = excluded.kind,"
-                         " text = excluded.text, number = excluded.number, units = excluded.units",
-    /* kListSlots     */ "SELECT name, kind, text, number, units FROM slots"
-                         " WHERE object_id = ?1 ORDER BY position",
+    /* kReadSlot      */
+    "SELECT kind, text, number, units FROM slots"
+    " WHERE object_id = ?1 AND name = ?2",
+    /* kWriteSlot     */
+    "INSERT INTO slots(object_id, name, position, kind, text, number, units)"
+    " VALUES(?1, ?2,"
+    " (SELECT COALESCE(MAX(position), 0) + 1 FROM slots WHERE object_id = ?1),"
+    " ?3, ?4, ?5, ?6)"
+    " ON CONFLICT(object_id, name) DO UPDATE SET kind = excluded.kind,"
+    " text = excluded.text, number = excluded.number, units = excluded.units",
+    /* kListSlots     */
+    "SELECT name, kind, text, number, units FROM slots"
+    " WHERE object_id = ?1 ORDER BY position",
 };
 
 // A prepared statement in use: reset and unbound when the scope ends, so the cached
 // statement is ready for its next use and holds no read lock.
 class Use {
-public:
+  public:
     explicit Use(sqlite3_stmt* stmt) : stmt_(stmt) {}
     ~Use() {
         if (stmt_) {
@@ -99,7 +102,7 @@ public:
                      : std::string();
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_;
 };
 
@@ -423,6 +426,7 @@ std::list<std::shared_ptr<Connection>>& Cache() {
     return cache;
 }
 
+#if !defined(_WIN32)
 void Trim() {
     auto& cache = Cache();
     std::size_t idle = 0;
@@ -433,6 +437,7 @@ void Trim() {
             ++it;
     }
 }
+#endif
 
 }  // namespace
 

@@ -23,7 +23,7 @@ namespace wb::odb {
 using ObjectId = std::int64_t;
 
 class Connection {
-public:
+  public:
     enum class Mode { kReadOnly, kReadWrite, kCreateNew };
     // Opens path. kCreateNew makes a new file (refused when one is there) with the schema;
     // otherwise the file must exist and hold our schema. null on any failure, with the reason
@@ -71,10 +71,19 @@ public:
     };
     Identity identity;  // of the file when opened (caching)
 
-private:
+  private:
     enum Statement : int {
-        kFindObject, kObjectExists, kCreateObject, kInherits, kDeleteSlots, kDeleteObject,
-        kListObjects, kReadSlot, kWriteSlot, kListSlots, kStatementCount
+        kFindObject,
+        kObjectExists,
+        kCreateObject,
+        kInherits,
+        kDeleteSlots,
+        kDeleteObject,
+        kListObjects,
+        kReadSlot,
+        kWriteSlot,
+        kListSlots,
+        kStatementCount
     };
     Connection() = default;
     sqlite3_stmt* Prepare(Statement which);

@@ -13,13 +13,13 @@
 #include <yaml-cpp/yaml.h>
 
 #include <atomic>
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <random>
-#include <string_view>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "c_number.h"
@@ -40,7 +40,7 @@ struct ObjectText {
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string source) : source_(std::move(source)) {}
 
     std::vector<ObjectText> Read(const std::string& text) {
@@ -57,7 +57,7 @@ public:
         }
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const YAML::Node& at, const std::string& reason) const {
         int line = at.IsDefined() && at.Mark().line >= 0 ? at.Mark().line + 1 : 0;
         throw InputError(source_, line, reason);
@@ -72,12 +72,12 @@ private:
         if (!root.IsMap()) Fail(root, "expected a mapping with the key 'objects'");
         YAML::Node objects;
         bool has_objects = false;
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            std::string key = Text(it->first, "a key");
-            if (key != "objects") Fail(it->first, "unknown key '" + key + "' (expected 'objects')");
-            if (has_objects) Fail(it->first, "'objects' given twice");
+        for (const auto& kv : root) {
+            std::string key = Text(kv.first, "a key");
+            if (key != "objects") Fail(kv.first, "unknown key '" + key + "' (expected 'objects')");
+            if (has_objects) Fail(kv.first, "'objects' given twice");
             has_objects = true;
-            objects = it->second;
+            objects = kv.second;
         }
         if (!has_objects) Fail(root, "no 'objects' list");
         if (!objects.IsSequence()) Fail(objects, "'objects' must be a list of objects");
@@ -103,26 +103,26 @@ private:
         if (!entry.IsMap()) Fail(entry, "an object must be a mapping with 'name' and 'slots'");
         ObjectText object;
         bool has_name = false, has_inherits = false, has_slots = false;
-        for (auto it = entry.begin(); it != entry.end(); ++it) {
-            std::string key = Text(it->first, "a key");
-            const YAML::Node& value = it->second;
+        for (const auto& kv : entry) {
+            std::string key = Text(kv.first, "a key");
+            const YAML::Node value = kv.second;
             if (key == "name") {
-                if (has_name) Fail(it->first, "'name' given twice");
+                if (has_name) Fail(kv.first, "'name' given twice");
                 has_name = true;
                 object.name = Text(value, "'name'");
                 if (object.name.empty()) Fail(value, "an object name must not be empty");
             } else if (key == "inherits") {
-                if (has_inherits) Fail(it->first, "'inherits' given twice");
+                if (has_inherits) Fail(kv.first, "'inherits' given twice");
                 has_inherits = true;
                 object.inherits = Text(value, "'inherits'");
                 object.inherits_line = value.Mark().line + 1;
                 if (object.inherits.empty()) Fail(value, "'inherits' must name an object");
             } else if (key == "slots") {
-                if (has_slots) Fail(it->first, "'slots' given twice");
+                if (has_slots) Fail(kv.first, "'slots' given twice");
                 has_slots = true;
                 Slots(value, object);
             } else {
-                Fail(it->first,
+                Fail(kv.first,
                      "unknown key '" + key + "' in an object (expected name, inherits, slots)");
             }
         }
@@ -134,11 +134,11 @@ private:
         if (slots.IsNull()) return;
         if (!slots.IsMap()) Fail(slots, "'slots' must be a mapping of slot names to values");
         std::set<std::string> seen;
-        for (auto it = slots.begin(); it != slots.end(); ++it) {
-            std::string name = Text(it->first, "a slot name");
+        for (const auto& kv : slots) {
+            std::string name = Text(kv.first, "a slot name");
             if (!seen.insert(name).second)
-                Fail(it->first, "slot '" + name + "' given twice in object '" + object.name + "'");
-            object.slots.emplace_back(name, Value(it->second, name));
+                Fail(kv.first, "slot '" + name + "' given twice in object '" + object.name + "'");
+            object.slots.emplace_back(name, Value(kv.second, name));
         }
     }
 
@@ -157,21 +157,21 @@ private:
         } else if (node.IsMap()) {
             value.kind = SlotValue::kNumber;
             bool has_number = false, has_units = false;
-            for (auto it = node.begin(); it != node.end(); ++it) {
-                std::string key = Text(it->first, "a key");
+            for (const auto& kv : node) {
+                std::string key = Text(kv.first, "a key");
                 if (key == "number") {
-                    if (has_number) Fail(it->first, "'number' given twice");
+                    if (has_number) Fail(kv.first, "'number' given twice");
                     has_number = true;
-                    std::string text = Text(it->second, "'number'");
+                    std::string text = Text(kv.second, "'number'");
                     if (!num::Parse(text, value.number))
-                        Fail(it->second, "slot '" + slot + "': '" + text + "' is not a number");
+                        Fail(kv.second, "slot '" + slot + "': '" + text + "' is not a number");
                 } else if (key == "units") {
-                    if (has_units) Fail(it->first, "'units' given twice");
+                    if (has_units) Fail(kv.first, "'units' given twice");
                     has_units = true;
-                    value.units = Text(it->second, "'units'");
+                    value.units = Text(kv.second, "'units'");
                 } else {
-                    Fail(it->first, "slot '" + slot + "': unknown key '" + key +
-                                        "' (a number is {number: N, units: U})");
+                    Fail(kv.first, "slot '" + slot + "': unknown key '" + key +
+                                       "' (a number is {number: N, units: U})");
                 }
             }
             if (!has_number) Fail(node, "slot '" + slot + "': a mapping needs 'number'");
@@ -208,8 +208,7 @@ bool IsPlain(const std::string& text) {
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
         if (u >= 0x80 || std::isalnum(u)) continue;
-        if (std::string_view(" _.()/+-%'&*=<>;^$@").find(c) == std::string_view::npos)
-            return false;
+        if (std::string_view(" _.()/+-%'&*=<>;^$@").find(c) == std::string_view::npos) return false;
     }
     return true;
 }
@@ -219,11 +218,21 @@ std::string Quoted(const std::string& text) {
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (u < 0x20 || u == 0x7F) {
                     static const char kHex[] = "0123456789ABCDEF";
@@ -259,9 +268,8 @@ void DumpValue(const SlotValue& value, std::ostream& out) {
                 std::size_t start = 0;
                 for (;;) {
                     std::size_t end = value.text.find('\n', start);
-                    std::string line = value.text.substr(start, end == std::string::npos
-                                                                    ? std::string::npos
-                                                                    : end - start);
+                    std::string line = value.text.substr(
+                        start, end == std::string::npos ? std::string::npos : end - start);
                     if (!line.empty()) out << "        " << line;
                     out << '\n';
                     if (end == std::string::npos) break;

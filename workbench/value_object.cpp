@@ -4,9 +4,9 @@
 // state (impl_ null) answers every call with 0 and leaves the outputs untouched.
 #include <new>
 
+#include "c_number.h"
 #include "host/qv_odb.h"
 #include "impl.h"
-#include "c_number.h"
 #include "slot_text.h"
 
 namespace wb {

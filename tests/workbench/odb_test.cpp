@@ -2,7 +2,6 @@
 // order, create / delete / valid, inheritance (with a cycle), bare-name lookup and files that
 // are not object databases.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "host/qv_odb.h"
+#include "odb_store.h"
 #include "support/fixture.h"
 #include "workbench.h"
 
@@ -23,7 +23,7 @@ std::vector<std::string> Entries(const CStrList& list) {
 }
 
 class OdbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         wb::Host::Get().Reset();
         fixture::WriteDatabases(dir_.Path(), {{"DB", R"(
@@ -62,8 +62,8 @@ TEST_F(OdbTest, ValueForms) {
     ASSERT_TRUE(plate.IsValid());
     struct Row {
         const char* slot;
-        const char* text;     // text form
-        bool number_ok;       // number form answers
+        const char* text;  // text form
+        bool number_ok;    // number form answers
         double number;
         const char* units;
         CqvSlot::Kind kind;
@@ -115,9 +115,8 @@ TEST_F(OdbTest, StoredOrderAndLoadAllSlots) {
     CqvGenericObject plate(0, db_.c_str(), "Plate", 0, nullptr, 0);
     CStrList names, values;
     ASSERT_EQ(plate.LoadAllSlots(names, values, 0, QV_SLOT_ANY), 1);
-    EXPECT_EQ(Entries(names),
-              (std::vector<std::string>{"Text", "Twenty", "Blank", "Length", "Bare", "Small",
-                                        "Lines", "Grades", "Empty list"}));
+    EXPECT_EQ(Entries(names), (std::vector<std::string>{"Text", "Twenty", "Blank", "Length", "Bare",
+                                                        "Small", "Lines", "Grades", "Empty list"}));
     EXPECT_EQ(Entries(values)[3], "3\nMM");
     EXPECT_EQ(Entries(values)[4], "0.254");
 
@@ -225,11 +224,9 @@ TEST_F(OdbTest, BareNameLookup) {
         const char* object;
         bool found;
     } rows[] = {
-        {"LOCAL", "Here", true},    // current directory
-        {"DB", "Shadow", true},     // the current directory comes first
-        {"DB", "Plate", false},
-        {"./DB", "Shadow", true},
-        {"NOWHERE", "Plate", false},
+        {"LOCAL", "Here", true},  // current directory
+        {"DB", "Shadow", true},   // the current directory comes first
+        {"DB", "Plate", false},  {"./DB", "Shadow", true}, {"NOWHERE", "Plate", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.db) + " / " + row.object);
@@ -291,9 +288,25 @@ TEST_F(OdbTest, CreateDatabase) {
     EXPECT_FALSE(CqvODB(0, in_missing_dir.c_str(), 1).Exists());
 }
 
+TEST_F(OdbTest, LockedDatabaseFailsCleanly) {
+    // Another connection holds the write lock for as long as this test runs.
+    auto other = wb::odb::Connection::Open(db_, wb::odb::Connection::Mode::kReadWrite);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->BeginWrite());
+    {
+        CqvGenericObject plate(0, db_.c_str(), "Plate", 0, nullptr, 0);
+        std::string text;
+        EXPECT_EQ(plate.GetValue("Text", text), 1);       // reading goes on
+        EXPECT_EQ(plate.SetValue("Text", "changed"), 0);  // writing waits, then fails
+    }
+    EXPECT_TRUE(other->EndWrite());
+    CqvGenericObject plate(0, db_.c_str(), "Plate", 0, nullptr, 0);
+    EXPECT_EQ(plate.SetValue("Text", "changed"), 1);
+}
+
 TEST_F(OdbTest, ReadOnlyFileIsReadNotWritten) {
-    std::filesystem::permissions(db_, std::filesystem::perms::owner_read |
-                                          std::filesystem::perms::group_read);
+    std::filesystem::permissions(
+        db_, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     wb::Host::Get().Reset();
     CqvGenericObject plate(0, db_.c_str(), "Plate", 0, nullptr, 0);
     ASSERT_TRUE(plate.IsValid());

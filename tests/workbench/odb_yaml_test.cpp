@@ -1,0 +1,164 @@
+// The YAML text form of object databases: refusals name the line and write nothing; a dump
+// loads back to the same objects, slots, kinds, values and order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/qv_odb.h"
+#include "impl.h"
+#include "odb_store.h"
+#include "support/fixture.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Everything a database holds, in order, as one comparable text.
+std::string Contents(const std::string& db) {
+    auto conn = wb::odb::Acquire(db, false);
+    if (!conn) return "<not a database>";
+    std::ostringstream out;
+    std::vector<std::string> names;
+    conn->ListObjects(names);
+    for (const std::string& name : names) {
+        auto id = conn->FindObject(name);
+        std::string inherits;
+        conn->Inherits(id, inherits);
+        out << "object [" << name << "] inherits [" << inherits << "]\n";
+        std::vector<std::pair<std::string, SlotValue>> slots;
+        conn->ListSlots(id, slots);
+        for (const auto& [slot, v] : slots) {
+            out << "  [" << slot << "] kind " << v.kind << " text [" << v.text << "] number "
+                << v.number << " units [" << v.units << "] list";
+            for (const std::string& e : v.list) out << " [" << e << "]";
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+TEST(OdbYaml, Refusals) {
+    struct Row {
+        const char* yaml;
+        int line;
+        const char* reason;  // part of the message
+    } rows[] = {
+        {"objects: [\n", 2, ""},
+        {"", 0, "expected a mapping"},
+        {"things: []\n", 1, "unknown key 'things'"},
+        {"objects: x\n", 1, "must be a list"},
+        {"objects:\n  - name: A\n    colour: red\n", 3, "unknown key 'colour'"},
+        {"objects:\n  - slots: {A: x}\n", 2, "without 'name'"},
+        {"objects:\n  - name: \"\"\n", 2, "must not be empty"},
+        {"objects:\n  - name: [A]\n", 2, "'name' must be a text"},
+        {"objects:\n  - name: A\n  - name: A\n", 3, "given twice"},
+        {"objects:\n  - name: A\n    slots:\n      S: x\n      S: y\n", 5, "given twice"},
+        {"objects:\n  - name: A\n    inherits: B\n", 3, "not an object of this database"},
+        {"objects:\n  - name: A\n    slots:\n      S: ~\n", 4, "has no value"},
+        {"objects:\n  - name: A\n    slots:\n      S: {number: abc}\n", 4, "not a number"},
+        {"objects:\n  - name: A\n    slots:\n      S: {number: 3, unit: MM}\n", 4,
+         "unknown key 'unit'"},
+        {"objects:\n  - name: A\n    slots:\n      S: {units: MM}\n", 4, "needs 'number'"},
+        {"objects:\n  - name: A\n    slots:\n\n      S: [a, {b: c}]\n", 5, "must be a text"},
+        {"objects:\n  - name: A\n    slots: [a]\n", 3, "'slots' must be a mapping"},
+    };
+    fixture::TempDir dir;
+    std::string db = dir / "DB";
+    wb::LoadObjectDatabase("objects: [{name: Kept}]\n", "first.yaml", db);
+    const std::string before = Contents(db);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.yaml);
+        try {
+            wb::LoadObjectDatabase(row.yaml, "bad.yaml", db);
+            ADD_FAILURE() << "accepted";
+        } catch (const wb::InputError& e) {
+            EXPECT_EQ(e.file(), "bad.yaml");
+            EXPECT_EQ(e.line(), row.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(row.reason), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(Contents(db), before);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"DB"});  // no temporary left behind
+}
+
+TEST(OdbYaml, ScalarsAreTextsAndRoundTrip) {
+    const std::string yaml = R"(objects:
+  - name: Sulfuric Acid - Corrosion
+    slots:
+      Temperature: 50 to 300
+      Twenty: 20
+      No: No
+      Quoted null: "null"
+      Empty: ""
+      Tricky: "a: b # c, [d] {e} 'f' \"g\" \\ end "
+      Tab and feed: "x\ty\n"
+      Leading blank lines: "\n\nx"
+      Indented: "  x\ny"
+      Concentration: {number: 100}
+      Thickness: {number: 3.25, units: MM}
+      Tiny: {number: 1.0000000000000002e-300, units: ""}
+      SA-240 316L: |-
+        B -[(50,0),(120,10)]
+
+        C -[(50,10),(150,40)]
+  - name: SA-240 316L
+    inherits: Austenitic plate
+    slots:
+      Equivalent plate materials: [SA-240 316, "SA-240, 317L", ""]
+      None: []
+  - name: Austenitic plate
+  - name: "~"
+    inherits: "~"
+)";
+    fixture::TempDir dir;
+    wb::LoadObjectDatabase(yaml, "kb.yaml", dir / "ONE");
+    const std::string contents = Contents(dir / "ONE");
+    EXPECT_NE(contents.find("[Twenty] kind 0 text [20]"), std::string::npos) << contents;
+    EXPECT_NE(contents.find("[No] kind 0 text [No]"), std::string::npos);
+    EXPECT_NE(contents.find("text [B -[(50,0),(120,10)]\n\nC -[(50,10),(150,40)]]"),
+              std::string::npos);
+
+    std::ostringstream first;
+    wb::DumpObjectDatabase(dir / "ONE", first);
+    wb::LoadObjectDatabase(first.str(), "dump.yaml", dir / "TWO");
+    EXPECT_EQ(Contents(dir / "TWO"), contents) << first.str();
+    std::ostringstream second;
+    wb::DumpObjectDatabase(dir / "TWO", second);
+    EXPECT_EQ(second.str(), first.str());
+    // Multi-line texts stay readable blocks.
+    EXPECT_NE(first.str().find("SA-240 316L: |-\n        B -[(50,0),(120,10)]\n\n"),
+              std::string::npos)
+        << first.str();
+}
+
+TEST(OdbYaml, LoadFileNamesTheDatabase) {
+    fixture::TempDir dir;
+    fixture::WriteFile(dir / "MATERIAL.yaml", "objects: [{name: A, slots: {S: x}}]\n");
+    std::string db = wb::LoadObjectDatabaseFile(dir / "MATERIAL.yaml", dir / "out");
+    EXPECT_EQ(db, dir / "out/MATERIAL");
+    CqvGenericObject object(0, db.c_str(), "A", 0, nullptr, 0);
+    EXPECT_TRUE(object.IsValid());
+
+    fixture::WriteFile(dir / "BAD.yaml", "objects:\n  - name: A\n    slots: {S: ~}\n");
+    try {
+        wb::LoadObjectDatabaseFile(dir / "BAD.yaml", dir / "out");
+        ADD_FAILURE() << "accepted";
+    } catch (const wb::InputError& e) {
+        EXPECT_EQ(e.file(), dir / "BAD.yaml");
+        EXPECT_EQ(e.line(), 3);
+    }
+    EXPECT_FALSE(fs::exists(dir / "out/BAD"));
+    EXPECT_THROW(wb::LoadObjectDatabaseFile(dir / "MISSING.yaml", dir / "out"), wb::InputError);
+    EXPECT_THROW(wb::LoadObjectDatabaseFile(dir / "out/MATERIAL", dir / "out"), wb::InputError);
+    EXPECT_THROW(wb::DumpObjectDatabase(dir / "BAD.yaml", std::cout), wb::InputError);
+}
+
+}  // namespace
