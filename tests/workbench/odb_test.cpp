@@ -2,6 +2,7 @@
 // order, create / delete / valid, inheritance (with a cycle), bare-name lookup and files that
 // are not object databases.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -158,6 +159,30 @@ TEST_F(OdbTest, WritesPersistAfterTheHandle) {
     EXPECT_EQ(Entries(names), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(Entries(values), (std::vector<std::string>{"1.5", ""}));
 }
+
+#if !defined(_WIN32)
+TEST_F(OdbTest, CrashMidWayLeavesNoHalfWrittenObject) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CqvGenericObject plate(0, db_.c_str(), "Plate", 0, nullptr, 0);
+        CqvGenericObject fresh(0, db_.c_str(), "Half", 1, nullptr, 0);
+        plate.SetValue("Text", "half");
+        fresh.SetValue("A", "x");
+        _exit(plate.IsValid() && fresh.IsValid() ? 0 : 1);  // dies before the handles end
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    wb::Host::Get().Reset();
+    CqvGenericObject plate(0, db_.c_str(), "Plate", 0, nullptr, 0);
+    std::string text;
+    EXPECT_EQ(plate.GetValue("Text", text), 1);
+    EXPECT_EQ(text, "50 to 300");
+    EXPECT_FALSE(CqvGenericObject(0, db_.c_str(), "Half", 0, nullptr, 0).IsValid());
+    EXPECT_EQ(plate.SetValue("Text", "whole"), 1);  // the database is not left locked
+}
+#endif
 
 TEST_F(OdbTest, CreateValidDelete) {
     CqvGenericObject missing(0, db_.c_str(), "Nobody", 0, nullptr, 0);
