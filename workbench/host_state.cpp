@@ -7,11 +7,22 @@
 
 namespace wb {
 
+namespace {
+// "file:line: reason", or "file: reason" when the line is not known.
+std::string Describe(const std::string& file, int line, const std::string& reason) {
+    std::string text = file;
+    if (line > 0) {
+        text += ':';
+        text += std::to_string(line);
+    }
+    text += ": ";
+    text += reason;
+    return text;
+}
+}  // namespace
+
 InputError::InputError(std::string file, int line, const std::string& reason)
-    : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
-                         reason),
-      file_(std::move(file)),
-      line_(line) {}
+    : std::runtime_error(Describe(file, line, reason)), file_(std::move(file)), line_(line) {}
 
 struct Host::State {
     std::map<std::string, std::string> settings;
