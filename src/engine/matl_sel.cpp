@@ -1,8 +1,65 @@
-// Placeholder until the selection engine lands: selects nothing.
+// The dispatcher: looks up the equipment text in MENUTEXT "Process equipment" (once per key),
+// creates the selector of the material class and runs it.
 #include "engine/matl_sel.h"
+
+#include <memory>
+
+#include "engine/selectors.h"
+#include "engine/text_scan.h"
+#include "engine/trace.h"
+#include "host/qv_odb.h"
+#include "run/db_paths.h"
 
 CMatlSel::CMatlSel() = default;
 CMatlSel::~CMatlSel() = default;
-int CMatlSel::Select(SelectionRequest*, const char*) { return 0; }
-int CMatlSel::ClassCode(const char*) const { return -1; }
-int CMatlSel::LoadEquipmentText(const char*) { return 0; }
+
+int CMatlSel::Select(SelectionRequest* request, const char* class_name) {
+    if (!request) return 0;
+    int result = LoadEquipmentText(request->equipment_key.c_str());
+    const int code = ClassCode(class_name);
+    if (engine::TraceSink* sink = engine::GetTraceSink())
+        sink->Select(*request, class_name ? class_name : "", code);
+
+    std::unique_ptr<CPlate> selector;
+    switch (code) {
+        case 0: selector = std::make_unique<CPlate>(); break;
+        case 1: selector = std::make_unique<CTube>(); break;
+        case 2: selector = std::make_unique<CClad>(); break;
+        case 3: selector = std::make_unique<CCast>(); break;
+        default: return 0;
+    }
+    if (result) result = selector->SelectMaterials(request, equipment_text_.c_str());
+    return result;
+}
+
+int CMatlSel::ClassCode(const char* class_name) const {
+    static const char* const kClasses[] = {"Plate", "Tube", "Clad Plate", "Casting"};
+    if (!class_name) return -1;
+    for (int i = 0; i < 4; ++i)
+        if (engine::EqualsNoCase(class_name, kClasses[i])) return i;
+    return -1;
+}
+
+int CMatlSel::LoadEquipmentText(const char* key) {
+    engine::TraceSink* sink = engine::GetTraceSink();
+    const std::string wanted = key ? key : "";
+    if (loaded_ && wanted == cached_key_) {
+        if (sink) sink->EquipmentText(wanted, true, true);
+        return 1;
+    }
+    CqvGenericObject object(0, g_db_paths.menutext.c_str(), "Process equipment", 0, nullptr, 0);
+    if (!object.IsValid() || !object.Exists()) {
+        // Not cached: a later call with the same key tries again rather than passing unchecked.
+        loaded_ = false;
+        TraceMessage("%s %s.", "Could not open file", g_db_paths.menutext.c_str());
+        if (sink) sink->EquipmentText(wanted, false, false);
+        return 0;
+    }
+    cached_key_ = wanted;
+    loaded_ = true;
+    // A key without a slot still counts as found, with an empty equipment text.
+    equipment_text_.clear();
+    object.GetValue(wanted.c_str(), equipment_text_);
+    if (sink) sink->EquipmentText(wanted, false, true);
+    return 1;
+}

@@ -17,10 +17,13 @@ public:
     int Select(SelectionRequest* request, const char* class_name);
     // "Plate" 0, "Tube" 1, "Clad Plate" 2, "Casting" 3 (whole text, any case), else -1.
     int ClassCode(const char* class_name) const;
-    // Reads the equipment text of key from MENUTEXT "Process equipment" (cached per key).
+    // Reads the equipment text of key from MENUTEXT "Process equipment". A repeated key after a
+    // successful lookup keeps the earlier text without opening MENUTEXT; a failed lookup is not
+    // cached. A key without a slot counts as found, with an empty text.
     int LoadEquipmentText(const char* key);
 
 private:
     std::string equipment_text_;
     std::string cached_key_;
+    bool loaded_ = false;  // cached_key_ holds the key of a successful lookup
 };

@@ -1,0 +1,145 @@
+// The class-specific equivalent steps: plate equivalents appended to the grade lists, plate
+// materials mapped to their tube or casting equivalents, and the process-side cladding filter.
+// Each works on every grade list with candidates and never touches a list's head.
+#include <algorithm>
+
+#include "engine/selectors.h"
+#include "engine/text_scan.h"
+#include "host/qv_odb.h"
+#include "run/db_paths.h"
+
+namespace {
+bool IsOpen(const CqvODB& db) { return db.IsValid() && db.Exists(); }
+bool IsOpen(const CqvGenericObject& object) { return object.IsValid() && object.Exists(); }
+bool Holds(const GradeList& list, const std::string& text) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+}  // namespace
+
+// ---- CPlate: equivalent plate materials ----
+
+int CPlate::ApplyEquivalents() {
+    CqvODB plate(0, g_db_paths.plate.c_str(), 0);
+    if (!IsOpen(plate)) return 0;
+    for (GradeList& list : grade_lists_)
+        if (list.size() > 1) ExpandPlateEquivalents(list, static_cast<int>(list.size()));
+    return 1;
+}
+
+void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
+    engine::TraceSink* sink = engine::GetTraceSink();
+    const size_t walked = std::min(static_cast<size_t>(std::max(count, 0)), list.size());
+    std::string text;
+    std::string line;
+    for (size_t i = 1; i < walked; ++i) {
+        const std::string material = list[i];  // the list may grow below
+        text.clear();
+        CqvGenericObject object(0, g_db_paths.plate.c_str(), material.c_str(), 0, nullptr, 0);
+        if (!IsOpen(object)) continue;
+        object.GetValueWithInheritance("Equivalent plate materials", text, nullptr);
+        const char* cursor = text.c_str();
+        while (*cursor) {
+            NextLine(cursor, line, '\n');
+            if (Holds(list, line)) continue;
+            list.push_back(line);
+            if (sink) sink->EquivalentAdded(list.front(), material, line);
+        }
+    }
+}
+
+// ---- CTube and CCast: mapped equivalents ----
+
+void engine::MapEquivalents(const char* object_name, GradeList& list) {
+    CqvGenericObject object(0, g_db_paths.plate.c_str(), object_name, 0, nullptr, 0);
+    if (!IsOpen(object)) return;
+    engine::TraceSink* sink = engine::GetTraceSink();
+    std::string text;
+    for (size_t i = 1; i < list.size();) {
+        text.clear();
+        object.GetValueWithInheritance(list[i].c_str(), text, nullptr);
+        if (text.empty()) {
+            ++i;
+            continue;
+        }
+        // The search covers the whole list, the head and this entry too: an equivalent equal to
+        // the entry's own name removes it.
+        if (Holds(list, text)) {
+            if (sink) sink->Mapped(object_name, list.front(), list[i], "", true);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            if (sink) sink->Mapped(object_name, list.front(), list[i], text, false);
+            list[i] = text;
+            ++i;
+        }
+    }
+}
+
+int CTube::GradeByCorrosion() {
+    return CPlate::GradeByCorrosion() && CPlate::ApplyEquivalents() ? 1 : 0;
+}
+
+int CTube::ApplyEquivalents() {
+    CqvODB plate(0, g_db_paths.plate.c_str(), 0);
+    if (!IsOpen(plate)) return 1;
+    for (GradeList& list : grade_lists_)
+        if (list.size() > 1) MapTubeEquivalents(list);
+    return 1;
+}
+
+void CTube::MapTubeEquivalents(GradeList& list) {
+    engine::MapEquivalents("Equivalent tube materials", list);
+}
+
+int CTube::ApplyLimits() { return FilterByDatabase(g_db_paths.tubematl.c_str()); }
+
+int CCast::GradeByCorrosion() {
+    return CPlate::GradeByCorrosion() && CPlate::ApplyEquivalents() ? 1 : 0;
+}
+
+int CCast::ApplyEquivalents() {
+    CqvODB plate(0, g_db_paths.plate.c_str(), 0);
+    if (!IsOpen(plate)) return 1;
+    for (GradeList& list : grade_lists_)
+        if (list.size() > 1) MapCastingEquivalents(list);
+    return 1;
+}
+
+void CCast::MapCastingEquivalents(GradeList& list) {
+    engine::MapEquivalents("Equivalent casting materials", list);
+}
+
+int CCast::ApplyLimits() { return 1; }
+
+// ---- CClad: process-side cladding ----
+
+int CClad::GradeByCorrosion() {
+    return CPlate::GradeByCorrosion() && CPlate::ApplyEquivalents() ? 1 : 0;
+}
+
+int CClad::ApplyEquivalents() {
+    CqvODB cladmatl(0, g_db_paths.cladmatl.c_str(), 0);
+    if (!IsOpen(cladmatl)) return 1;
+    for (GradeList& list : grade_lists_)
+        if (list.size() > 1) KeepCladdingMaterials(list);
+    return 1;
+}
+
+void CClad::KeepCladdingMaterials(GradeList& list) {
+    CqvGenericObject object(0, g_db_paths.cladmatl.c_str(), "Process Side Cladding Material", 0,
+                            nullptr, 0);
+    if (!IsOpen(object)) return;
+    CStrList names;
+    CStrList values;
+    if (!object.LoadAllSlots(names, values, 0, QV_SLOT_ANY)) return;
+    engine::TraceSink* sink = engine::GetTraceSink();
+    for (size_t i = 1; i < list.size();) {
+        if (!list[i].empty() && !names.IsMember(list[i].c_str())) {
+            if (sink) sink->CladdingRemoved(list.front(), list[i]);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+int CClad::ApplyLimits() { return 1; }
