@@ -260,7 +260,7 @@ TEST(CorrosionLookup, DesiredGradeBoundsTheGrades) {
     };
     const std::vector<Case> cases = {
         {"c", 1, {"B", "M1"}},   // lower case accepted
-        {"A", 0, {}},            // only A lines count: none
+        {"A", 1, {}},            // only A lines count, and "E" (not a grade) matching placed nothing
         {"B", 1, {"B", "M1"}},
         {"E", 0, {}},            // not a grade: traced, nothing scanned
     };
