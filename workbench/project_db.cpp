@@ -1,0 +1,469 @@
+// The project store's SQLite layer (see project_db.h).
+#include "project_db.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace wb::project {
+
+namespace {
+
+constexpr const char* kFormat = "matsel project store";
+constexpr const char* kVersion = "1";
+
+// Object ids use AUTOINCREMENT so that an id is never given twice: a handle on a deleted
+// object must not come to name a later one.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE objects(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  class INTEGER NOT NULL,
+  parent INTEGER REFERENCES objects(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  line_name TEXT,
+  category TEXT,
+  item_type TEXT,
+  description TEXT,
+  UNIQUE(parent, class, name));
+CREATE INDEX objects_line ON objects(parent, class, line_name);
+CREATE TABLE slots(
+  id INTEGER PRIMARY KEY,
+  object INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  text TEXT,
+  number REAL,
+  units TEXT,
+  UNIQUE(object, name));
+CREATE TABLE slot_items(
+  slot INTEGER NOT NULL REFERENCES slots(id) ON DELETE CASCADE,
+  idx INTEGER NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY(slot, idx));
+CREATE TABLE connectors(
+  id INTEGER PRIMARY KEY,
+  component INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  port_function TEXT,
+  object_name TEXT NOT NULL,
+  class_id INTEGER NOT NULL,
+  UNIQUE(component, name));
+)sql";
+
+constexpr const char* kObjectColumns =
+    "id, class, parent, name, line_name, category, item_type, description";
+
+ObjectRow ReadObject(const Query& q) {
+    ObjectRow row;
+    row.id = q.Int(0);
+    row.class_code = static_cast<int>(q.Int(1));
+    row.parent = q.IsNull(2) ? 0 : q.Int(2);
+    row.name = q.Text(3);
+    row.line_name = q.IsNull(4) ? row.name : q.Text(4);
+    if (!q.IsNull(5)) row.category = q.Text(5);
+    if (!q.IsNull(6)) row.item_type = q.Text(6);
+    row.description = q.Text(7);
+    return row;
+}
+
+SlotValue::Kind ReadKind(std::int64_t stored) {
+    if (stored < SlotValue::kText || stored > SlotValue::kList) throw DbError("unknown slot kind");
+    return static_cast<SlotValue::Kind>(stored);
+}
+
+std::string Message(sqlite3* db, const std::string& what) {
+    return what + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+}
+
+}  // namespace
+
+bool IsStreamType(int type) { return type == 3005 || type == 3105 || type == 3205 || type == 3305; }
+bool StreamHasOwnValues(int type) { return type == 3105 || type == 3305; }
+
+// ---- Query
+
+Query::Query(sqlite3* db, sqlite3_stmt* stmt, bool owned, bool* in_use)
+    : db_(db), stmt_(stmt), owned_(owned), in_use_(in_use) {}
+
+Query::Query(Query&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), owned_(other.owned_), in_use_(other.in_use_) {
+    other.stmt_ = nullptr;
+    other.in_use_ = nullptr;
+}
+
+Query::~Query() {
+    if (!stmt_) return;
+    if (owned_) {
+        sqlite3_finalize(stmt_);
+    } else {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    if (in_use_) *in_use_ = false;
+}
+
+Query& Query::Bind(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) throw DbError(Message(db_, "bind"));
+    return *this;
+}
+
+Query& Query::Bind(int index, double value) {
+    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) throw DbError(Message(db_, "bind"));
+    return *this;
+}
+
+Query& Query::Bind(int index, const std::string& value) {
+    if (sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+        throw DbError(Message(db_, "bind"));
+    return *this;
+}
+
+Query& Query::BindNull(int index) {
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) throw DbError(Message(db_, "bind"));
+    return *this;
+}
+
+bool Query::Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw DbError(Message(db_, "project store"));
+}
+
+void Query::Run() {
+    while (Step()) {
+    }
+}
+
+std::int64_t Query::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+double Query::Real(int column) const { return sqlite3_column_double(stmt_, column); }
+std::string Query::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    int n = sqlite3_column_bytes(stmt_, column);
+    return text ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+bool Query::IsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+// ---- ProjectDb
+
+ProjectDb::ProjectDb(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+}
+
+ProjectDb::~ProjectDb() {
+    for (auto& [sql, entry] : statements_) sqlite3_finalize(entry.stmt);
+    sqlite3_close(db_);
+}
+
+std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw DbError("no such project store");
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::string why = Message(raw, "cannot open");
+        sqlite3_close(raw);
+        throw DbError(why);
+    }
+    std::shared_ptr<ProjectDb> db(new ProjectDb(raw, path));
+    try {
+        db->LoadMeta();
+    } catch (const std::exception&) {
+        throw DbError("not a project store");
+    }
+    return db;
+}
+
+std::shared_ptr<ProjectDb> ProjectDb::Create(const std::string& path,
+                                             const std::string& project_name, int unit_system,
+                                             const std::string& description_dir) {
+    sqlite3* raw = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &raw, flags, nullptr) != SQLITE_OK) {
+        std::string why = Message(raw, "cannot create");
+        sqlite3_close(raw);
+        throw DbError(why);
+    }
+    std::shared_ptr<ProjectDb> db(new ProjectDb(raw, path));
+    Transaction tx(*db);
+    db->Exec(kSchema);
+    auto meta = [&](const char* key, const std::string& value) {
+        db->Prepare("INSERT INTO meta(key, value) VALUES(?, ?)").Bind(1, std::string(key))
+            .Bind(2, value).Run();
+    };
+    meta("format", kFormat);
+    meta("version", kVersion);
+    meta("unit_system", std::to_string(unit_system));
+    meta("description_dir", description_dir);
+    ObjectRow project;
+    project.class_code = kClassProject;
+    project.name = project_name;
+    std::int64_t project_id = db->Insert(project);
+    ObjectRow config;
+    config.class_code = kClassConfig;
+    config.parent = project_id;
+    config.name = "Configuration";
+    db->Insert(config);
+    tx.Commit();
+    db->LoadMeta();
+    return db;
+}
+
+void ProjectDb::LoadMeta() {
+    auto read = [&](const char* key) {
+        Query q = Prepare("SELECT value FROM meta WHERE key = ?");
+        q.Bind(1, std::string(key));
+        if (!q.Step()) throw DbError(std::string("missing ") + key);
+        return q.Text(0);
+    };
+    if (read("format") != kFormat || read("version") != kVersion) throw DbError("not a store");
+    unit_system_ = std::stoi(read("unit_system"));
+    description_dir_ = read("description_dir");
+    Query q = Prepare("SELECT id FROM objects WHERE class = ? AND parent IS NULL");
+    q.Bind(1, std::int64_t{kClassProject});
+    if (!q.Step()) throw DbError("no project");
+    project_id_ = q.Int(0);
+}
+
+void ProjectDb::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "error";
+        sqlite3_free(error);
+        throw DbError("project store: " + why);
+    }
+}
+
+Query ProjectDb::Prepare(const std::string& sql) {
+    CachedStatement& entry = statements_[sql];
+    if (entry.stmt && !entry.in_use) {
+        entry.in_use = true;
+        return Query(db_, entry.stmt, false, &entry.in_use);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+        SQLITE_OK)
+        throw DbError(Message(db_, "prepare"));
+    if (!entry.stmt) {
+        entry.stmt = stmt;
+        entry.in_use = true;
+        return Query(db_, stmt, false, &entry.in_use);
+    }
+    return Query(db_, stmt, true, nullptr);
+}
+
+ProjectDb::Transaction::Transaction(ProjectDb& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+
+ProjectDb::Transaction::~Transaction() {
+    if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void ProjectDb::Transaction::Commit() {
+    db_.Exec("COMMIT");
+    done_ = true;
+}
+
+bool ProjectDb::Exists(std::int64_t id) {
+    Query q = Prepare("SELECT 1 FROM objects WHERE id = ?");
+    q.Bind(1, id);
+    return q.Step();
+}
+
+std::optional<ObjectRow> ProjectDb::Get(std::int64_t id) {
+    Query q = Prepare(std::string("SELECT ") + kObjectColumns + " FROM objects WHERE id = ?");
+    q.Bind(1, id);
+    if (!q.Step()) return std::nullopt;
+    return ReadObject(q);
+}
+
+std::optional<ObjectRow> ProjectDb::Find(std::int64_t parent, int class_code,
+                                         const std::string& name) {
+    Query q = Prepare(std::string("SELECT ") + kObjectColumns +
+                      " FROM objects WHERE parent = ? AND class = ? AND name = ?");
+    q.Bind(1, parent).Bind(2, std::int64_t{class_code}).Bind(3, name);
+    if (!q.Step()) return std::nullopt;
+    return ReadObject(q);
+}
+
+std::optional<ObjectRow> ProjectDb::FindStream(int type, const std::string& name_or_line) {
+    if (auto row = Find(project_id_, type, name_or_line)) return row;
+    Query q = Prepare(std::string("SELECT ") + kObjectColumns +
+                      " FROM objects WHERE parent = ? AND class = ? AND line_name = ?"
+                      " ORDER BY id LIMIT 1");
+    q.Bind(1, project_id_).Bind(2, std::int64_t{type}).Bind(3, name_or_line);
+    if (!q.Step()) return std::nullopt;
+    return ReadObject(q);
+}
+
+std::vector<ObjectRow> ProjectDb::Children(std::int64_t parent, int class_code) {
+    Query q = Prepare(std::string("SELECT ") + kObjectColumns +
+                      " FROM objects WHERE parent = ? AND (? = 0 OR class = ?) ORDER BY id");
+    q.Bind(1, parent).Bind(2, std::int64_t{class_code}).Bind(3, std::int64_t{class_code});
+    std::vector<ObjectRow> rows;
+    while (q.Step()) rows.push_back(ReadObject(q));
+    return rows;
+}
+
+std::optional<ObjectRow> ProjectDb::FindComponent(const std::string& name) {
+    Query q = Prepare(
+        "SELECT o.id, o.class, o.parent, o.name, o.line_name, o.category, o.item_type,"
+        " o.description FROM objects o JOIN objects a ON o.parent = a.id"
+        " WHERE a.parent = ? AND a.class = ? AND o.class = ? AND o.name = ?"
+        " ORDER BY o.description IS NULL, o.id LIMIT 1");
+    q.Bind(1, project_id_).Bind(2, std::int64_t{kClassArea}).Bind(3, std::int64_t{kClassItem});
+    q.Bind(4, name);
+    if (!q.Step()) return std::nullopt;
+    return ReadObject(q);
+}
+
+std::vector<ObjectRow> ProjectDb::Components() {
+    Query q = Prepare(
+        "SELECT o.id, o.class, o.parent, o.name, o.line_name, o.category, o.item_type,"
+        " o.description FROM objects o JOIN objects a ON o.parent = a.id"
+        " WHERE a.parent = ? AND a.class = ? AND o.class = ? AND o.description IS NOT NULL"
+        " ORDER BY a.id, o.id");
+    q.Bind(1, project_id_).Bind(2, std::int64_t{kClassArea}).Bind(3, std::int64_t{kClassItem});
+    std::vector<ObjectRow> rows;
+    while (q.Step()) rows.push_back(ReadObject(q));
+    return rows;
+}
+
+std::int64_t ProjectDb::Insert(const ObjectRow& row) {
+    Query q = Prepare(
+        "INSERT INTO objects(class, parent, name, line_name, category, item_type, description)"
+        " VALUES(?, ?, ?, ?, ?, ?, ?)");
+    q.Bind(1, std::int64_t{row.class_code});
+    if (row.parent) q.Bind(2, row.parent); else q.BindNull(2);
+    q.Bind(3, row.name);
+    if (IsStreamType(row.class_code)) q.Bind(4, row.line_name.empty() ? row.name : row.line_name);
+    else q.BindNull(4);
+    if (row.category) q.Bind(5, *row.category); else q.BindNull(5);
+    if (row.item_type) q.Bind(6, *row.item_type); else q.BindNull(6);
+    if (row.description.empty()) q.BindNull(7); else q.Bind(7, row.description);
+    q.Run();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool ProjectDb::Remove(std::int64_t id) {
+    Prepare("DELETE FROM objects WHERE id = ?").Bind(1, id).Run();
+    return sqlite3_changes(db_) > 0;
+}
+
+bool ProjectDb::ReadSlot(std::int64_t object, const std::string& slot, SlotValue& value) {
+    std::int64_t slot_id = 0;
+    {
+        Query q = Prepare("SELECT id, kind, text, number, units FROM slots"
+                          " WHERE object = ? AND name = ?");
+        q.Bind(1, object).Bind(2, slot);
+        if (!q.Step()) return false;
+        slot_id = q.Int(0);
+        value = SlotValue{};
+        value.kind = ReadKind(q.Int(1));
+        value.text = q.Text(2);
+        value.number = q.Real(3);
+        value.units = q.Text(4);
+    }
+    if (value.kind == SlotValue::kList) {
+        Query items = Prepare("SELECT text FROM slot_items WHERE slot = ? ORDER BY idx");
+        items.Bind(1, slot_id);
+        while (items.Step()) value.list.push_back(items.Text(0));
+    }
+    return true;
+}
+
+void ProjectDb::WriteSlot(std::int64_t object, const std::string& slot, const SlotValue& value) {
+    if (value.kind == SlotValue::kNumber && !std::isfinite(value.number))
+        throw DbError("a slot number must be finite");
+    // An upsert keeps the row, so a slot that is set again keeps its place.
+    Query q = Prepare(
+        "INSERT INTO slots(object, name, kind, text, number, units) VALUES(?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT(object, name) DO UPDATE SET kind = excluded.kind, text = excluded.text,"
+        " number = excluded.number, units = excluded.units");
+    q.Bind(1, object).Bind(2, slot).Bind(3, std::int64_t{value.kind});
+    if (value.kind == SlotValue::kText) q.Bind(4, value.text); else q.BindNull(4);
+    if (value.kind == SlotValue::kNumber) q.Bind(5, value.number).Bind(6, value.units);
+    else q.BindNull(5).BindNull(6);
+    q.Run();
+    Query id = Prepare("SELECT id FROM slots WHERE object = ? AND name = ?");
+    id.Bind(1, object).Bind(2, slot);
+    if (!id.Step()) throw DbError("slot vanished");
+    std::int64_t slot_id = id.Int(0);
+    Prepare("DELETE FROM slot_items WHERE slot = ?").Bind(1, slot_id).Run();
+    if (value.kind != SlotValue::kList) return;
+    std::int64_t index = 0;
+    for (const std::string& item : value.list)
+        Prepare("INSERT INTO slot_items(slot, idx, text) VALUES(?, ?, ?)")
+            .Bind(1, slot_id).Bind(2, index++).Bind(3, item).Run();
+}
+
+SlotList ProjectDb::ListSlots(std::int64_t object) {
+    SlotList slots;
+    std::vector<std::pair<std::size_t, std::int64_t>> lists;  // position, slot id
+    {
+        Query q = Prepare("SELECT id, name, kind, text, number, units FROM slots"
+                          " WHERE object = ? ORDER BY id");
+        q.Bind(1, object);
+        while (q.Step()) {
+            SlotValue value;
+            value.kind = ReadKind(q.Int(2));
+            value.text = q.Text(3);
+            value.number = q.Real(4);
+            value.units = q.Text(5);
+            if (value.kind == SlotValue::kList) lists.emplace_back(slots.size(), q.Int(0));
+            slots.emplace_back(q.Text(1), std::move(value));
+        }
+    }
+    for (const auto& [position, slot_id] : lists) {
+        Query items = Prepare("SELECT text FROM slot_items WHERE slot = ? ORDER BY idx");
+        items.Bind(1, slot_id);
+        while (items.Step()) slots[position].second.list.push_back(items.Text(0));
+    }
+    return slots;
+}
+
+std::vector<ConnectorRow> ProjectDb::Connectors(std::int64_t component) {
+    Query q = Prepare("SELECT name, port_function, object_name, class_id FROM connectors"
+                      " WHERE component = ? ORDER BY id");
+    q.Bind(1, component);
+    std::vector<ConnectorRow> rows;
+    while (q.Step()) {
+        ConnectorRow row;
+        row.name = q.Text(0);
+        if (!q.IsNull(1)) row.port_function = q.Text(1);
+        row.object_name = q.Text(2);
+        row.class_id = static_cast<int>(q.Int(3));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<ConnectorRow> ProjectDb::Connector(std::int64_t component,
+                                                 const std::string& name) {
+    Query q = Prepare("SELECT name, port_function, object_name, class_id FROM connectors"
+                      " WHERE component = ? AND name = ?");
+    q.Bind(1, component).Bind(2, name);
+    if (!q.Step()) return std::nullopt;
+    ConnectorRow row;
+    row.name = q.Text(0);
+    if (!q.IsNull(1)) row.port_function = q.Text(1);
+    row.object_name = q.Text(2);
+    row.class_id = static_cast<int>(q.Int(3));
+    return row;
+}
+
+void ProjectDb::AddConnector(std::int64_t component, const ConnectorRow& row) {
+    Query q = Prepare("INSERT INTO connectors(component, name, port_function, object_name,"
+                      " class_id) VALUES(?, ?, ?, ?, ?)");
+    q.Bind(1, component).Bind(2, row.name);
+    if (row.port_function) q.Bind(3, *row.port_function); else q.BindNull(3);
+    q.Bind(4, row.object_name).Bind(5, std::int64_t{row.class_id});
+    q.Run();
+}
+
+}  // namespace wb::project

@@ -1,0 +1,183 @@
+// The project store's SQLite connection: its schema, cached prepared statements, transactions
+// and the row operations the project handles are built on. A store is one file holding a tree
+// of objects (the project; under it areas, streams, the simulation case, the configuration
+// record and the criteria sections; components and trial items under areas; simulation-case
+// objects under the simulation case), their ordered slots and the components' connectors.
+// One connection per open store, shared (std::shared_ptr) by the store and every handle made
+// from it, so a handle the module still holds stays usable after the store object is gone.
+// Operations throw DbError on an SQLite failure; the host classes catch it at their boundary,
+// since nothing may be thrown into the module. Host-internal: never included by the module.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "impl.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace wb::project {
+
+// Object classes: the host's codes, plus internal ones for the rows that have none.
+inline constexpr int kClassProject = -1;
+inline constexpr int kClassSimCase = -2;
+inline constexpr int kClassCriteria = -3;  // one per criteria section, named after it
+inline constexpr int kClassArea = 155;
+inline constexpr int kClassItem = 1705;  // component or trial item
+inline constexpr int kClassConfig = 2205;
+inline constexpr int kClassSimStream = 705;
+inline constexpr int kClassSimUnit = 905;
+
+// The stream types; 3005 and 3205 take their values from the simulation case.
+bool IsStreamType(int type);
+bool StreamHasOwnValues(int type);
+
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One use of a prepared statement: binds, steps, reads columns; resets the statement when it
+// goes. Columns and parameters are numbered from 0 and 1 as in SQLite.
+class Query {
+public:
+    // owned: a private statement finalised here; otherwise in_use is the cache entry's flag,
+    // cleared here.
+    Query(sqlite3* db, sqlite3_stmt* stmt, bool owned, bool* in_use);
+    ~Query();
+    Query(Query&& other) noexcept;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    Query& operator=(Query&&) = delete;
+
+    Query& Bind(int index, std::int64_t value);
+    Query& Bind(int index, double value);
+    Query& Bind(int index, const std::string& value);
+    Query& BindNull(int index);
+    // true when a row is there; false when the statement is done.
+    bool Step();
+    // Runs a statement that gives no rows.
+    void Run();
+    std::int64_t Int(int column) const;
+    double Real(int column) const;
+    std::string Text(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+    bool owned_;
+    bool* in_use_;
+};
+
+struct ObjectRow {
+    std::int64_t id = 0;
+    int class_code = 0;
+    std::int64_t parent = 0;  // 0 for the project
+    std::string name;
+    std::string line_name;                 // streams: the line name (defaults to the name)
+    std::optional<std::string> category;   // components
+    std::optional<std::string> item_type;  // components
+    std::string description;  // components: file name of the description database, else ""
+};
+
+struct ConnectorRow {
+    std::string name;
+    std::optional<std::string> port_function;
+    std::string object_name;
+    int class_id = 0;
+};
+
+using SlotList = std::vector<std::pair<std::string, SlotValue>>;
+
+class ProjectDb {
+public:
+    // Opens an existing store read-write (read-only when the file is write-protected).
+    // Throws DbError when it is missing or not a project store.
+    static std::shared_ptr<ProjectDb> Open(const std::string& path);
+    // Makes a new store at path, which must not exist: schema, project row, configuration
+    // record, unit system and the folder of the component descriptions (relative to the
+    // store's folder).
+    static std::shared_ptr<ProjectDb> Create(const std::string& path,
+                                             const std::string& project_name, int unit_system,
+                                             const std::string& description_dir);
+    ~ProjectDb();
+    ProjectDb(const ProjectDb&) = delete;
+    ProjectDb& operator=(const ProjectDb&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::int64_t ProjectId() const { return project_id_; }
+    int UnitSystem() const { return unit_system_; }
+    // Folder of the description databases, relative to the store's folder ("" when none).
+    const std::string& DescriptionDir() const { return description_dir_; }
+
+    // A cached prepared statement (a private one when the cached one is in use).
+    Query Prepare(const std::string& sql);
+
+    // BEGIN IMMEDIATE ... COMMIT; rolled back when it goes without Commit.
+    class Transaction {
+    public:
+        explicit Transaction(ProjectDb& db);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit();
+
+    private:
+        ProjectDb& db_;
+        bool done_ = false;
+    };
+
+    // Objects.
+    bool Exists(std::int64_t id);
+    std::optional<ObjectRow> Get(std::int64_t id);
+    std::optional<ObjectRow> Find(std::int64_t parent, int class_code, const std::string& name);
+    // A stream of that type under the project, by object name first, then by line name.
+    std::optional<ObjectRow> FindStream(int type, const std::string& name_or_line);
+    // Children in stored order; class_code 0 takes every class.
+    std::vector<ObjectRow> Children(std::int64_t parent, int class_code);
+    // The component of that name in any area: one of the project's own components (those with
+    // a description database) before a trial item of the same name.
+    std::optional<ObjectRow> FindComponent(const std::string& name);
+    // The project's own components, area by area in stored order; trial items are left out.
+    std::vector<ObjectRow> Components();
+    // Inserts a row (the caller holds a transaction); gives its id.
+    std::int64_t Insert(const ObjectRow& row);
+    // Removes the object and everything under it (the caller holds a transaction).
+    bool Remove(std::int64_t id);
+
+    // Slots (writes: the caller holds a transaction).
+    bool ReadSlot(std::int64_t object, const std::string& slot, SlotValue& value);
+    void WriteSlot(std::int64_t object, const std::string& slot, const SlotValue& value);
+    SlotList ListSlots(std::int64_t object);
+
+    // Connectors in stored order.
+    std::vector<ConnectorRow> Connectors(std::int64_t component);
+    std::optional<ConnectorRow> Connector(std::int64_t component, const std::string& name);
+    void AddConnector(std::int64_t component, const ConnectorRow& row);
+
+private:
+    ProjectDb(sqlite3* db, std::string path);
+    void Exec(const char* sql);
+    void LoadMeta();
+
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool in_use = false;
+    };
+    sqlite3* db_;
+    std::string path_;
+    std::int64_t project_id_ = 0;
+    int unit_system_ = 0;
+    std::string description_dir_;
+    std::unordered_map<std::string, CachedStatement> statements_;
+};
+
+}  // namespace wb::project
