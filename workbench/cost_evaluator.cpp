@@ -24,6 +24,7 @@
 #include "host/qv_odb.h"
 #include "host/qv_services.h"
 #include "project_impl.h"
+#include "slot_text.h"
 #include "workbench.h"
 
 namespace wb::project {
@@ -112,21 +113,6 @@ std::optional<Cards> ParseCards(std::string_view text) {
     return cards;
 }
 
-// A value read as text: a list's entries joined by line feeds, a number as "%g".
-std::string TextOf(const SlotValue& value) {
-    switch (value.kind) {
-        case SlotValue::kText: return value.text;
-        case SlotValue::kNumber: return wb::num::FormatG(value.number);
-        case SlotValue::kList: {
-            std::string text;
-            for (std::size_t i = 0; i < value.list.size(); ++i)
-                text += (i ? "\n" : "") + value.list[i];
-            return text;
-        }
-    }
-    return {};
-}
-
 // Converts value from units into target; empty units mean the value is already in target.
 bool ToUnits(double& value, const std::string& units, const char* target) {
     if (units.empty() || SameUnits(units, target)) return true;
@@ -142,15 +128,9 @@ bool Allowance(const ItemImpl& item, const std::string& slot, double& metres) {
     metres = 0;
     SlotValue value;
     if (slot.empty() || !item.ReadCommitted(slot, value)) return true;
-    if (value.kind == SlotValue::kNumber) {
-        metres = value.number;
-        return ToUnits(metres, value.units, "M");
-    }
-    if (value.kind == SlotValue::kText) {
-        if (Trim(value.text).empty()) return true;
-        return Number(value.text, metres);
-    }
-    return false;
+    if (value.kind == SlotValue::kText && Trim(value.text).empty()) return true;
+    std::string units;
+    return wb::SlotNumber(value, metres, units) && ToUnits(metres, units, "M");
 }
 
 std::string CostDatabasePath() {
@@ -165,7 +145,7 @@ std::string CostDatabasePath() {
 bool EvaluateCost(ItemImpl& item) {
     SlotValue cards_value;
     if (!item.ReadCommitted("cards", cards_value)) return false;
-    std::optional<Cards> cards = ParseCards(TextOf(cards_value));
+    std::optional<Cards> cards = ParseCards(wb::SlotText(cards_value));
     if (!cards) return false;
 
     const std::string cost_db = CostDatabasePath();
@@ -176,7 +156,7 @@ bool EvaluateCost(ItemImpl& item) {
         std::string material = part.material;
         SlotValue chosen;
         if (item.ReadCommitted(part.slot, chosen)) {
-            std::string text = TextOf(chosen);
+            std::string text = wb::SlotText(chosen);
             if (!Trim(text).empty()) material = text;
         }
         CqvGenericObject priced(0, cost_db.c_str(), material.c_str(), 0, nullptr, 0);

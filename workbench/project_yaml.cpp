@@ -113,16 +113,18 @@ public:
         return value;
     }
 
-    // A map of slot names to values.
+    // A map of slot names to values; nothing (a bare key) is an empty map.
     SlotList Slots(const YAML::Node& node, const std::string& what) const {
         SlotList slots;
+        if (node.IsNull()) return slots;
         for (const Entry& entry : Map(node, what, nullptr))
             slots.emplace_back(entry.key, Value(entry.value, "'" + entry.key + "'"));
         return slots;
     }
 
+    // A list; nothing (a bare key) is an empty list.
     const YAML::Node& Sequence(const YAML::Node& node, const std::string& what) const {
-        if (!node.IsSequence()) Fail(node, what + " must be a list");
+        if (!node.IsSequence() && !node.IsNull()) Fail(node, what + " must be a list");
         return node;
     }
 
