@@ -79,6 +79,11 @@ std::string Message(sqlite3* db, const std::string& what) {
 
 }  // namespace
 
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string::npos;
+}
+
 bool IsStreamType(int type) { return type == 3005 || type == 3105 || type == 3205 || type == 3305; }
 bool StreamHasOwnValues(int type) { return type == 3105 || type == 3305; }
 
@@ -225,6 +230,8 @@ void ProjectDb::LoadMeta() {
     if (read("format") != kFormat || read("version") != kVersion) throw DbError("not a store");
     unit_system_ = std::stoi(read("unit_system"));
     description_dir_ = read("description_dir");
+    if (!description_dir_.empty() && !IsPlainName(description_dir_))
+        throw DbError("bad description folder");
     Query q = Prepare("SELECT id FROM objects WHERE class = ? AND parent IS NULL");
     q.Bind(1, std::int64_t{kClassProject});
     if (!q.Step()) throw DbError("no project");

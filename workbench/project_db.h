@@ -39,6 +39,11 @@ inline constexpr int kClassSimUnit = 905;
 bool IsStreamType(int type);
 bool StreamHasOwnValues(int type);
 
+// A file or folder name that stays inside the folder it is joined to: not empty, no
+// separator or drive colon, not "." or "..". The store's own names are checked with it, so
+// a crafted store cannot send reads, writes or removals elsewhere.
+bool IsPlainName(const std::string& name);
+
 class DbError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -39,14 +39,18 @@ CqvImpl* OpenItem(const char* name, int class_code, CqvBase* owner, int create) 
         if (auto row = db.Find(parent->Id(), class_code, name))
             return new ItemImpl(parent->Db(), *row);
         if (!create) return new NullImpl;
-        ObjectRow row;
-        row.class_code = class_code;
-        row.parent = parent->Id();
-        row.name = name;
+        // Looked up again inside the write transaction: another process may have made it.
         ProjectDb::Transaction tx(db);
-        row.id = db.Insert(row);
+        std::optional<ObjectRow> row = db.Find(parent->Id(), class_code, name);
+        if (!row) {
+            row.emplace();
+            row->class_code = class_code;
+            row->parent = parent->Id();
+            row->name = name;
+            row->id = db.Insert(*row);
+        }
         tx.Commit();
-        return new ItemImpl(parent->Db(), row);
+        return new ItemImpl(parent->Db(), *row);
     } catch (const std::exception&) {
         return new NullImpl;
     }

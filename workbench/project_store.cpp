@@ -7,6 +7,7 @@
 #include <random>
 
 #include "host/qv_odb.h"
+#include "odb_store.h"
 #include "project_impl.h"
 #include "project_yaml.h"
 #include "workbench.h"
@@ -150,15 +151,25 @@ void Build(const project::ProjectDef& def, const fs::path& store, const fs::path
     for (const auto& [file, slots] : descriptions) WriteDescription(desc_dir / file, *slots);
 }
 
-// The description folder an existing store names, or "" (no store there, or not one).
+// The description folder an existing store names, or "" (no store there, not one, or a
+// name that is not one of ours: only our own folders are ever removed).
 std::string OldDescriptionDir(const fs::path& store) {
     std::error_code ec;
     if (!fs::exists(store, ec)) return {};
     try {
-        return ProjectDb::Open(store.string())->DescriptionDir();
+        std::string dir = ProjectDb::Open(store.string())->DescriptionDir();
+        const std::string ours = store.filename().string() + ".desc-";
+        if (dir.size() > ours.size() && dir.compare(0, ours.size(), ours) == 0) return dir;
     } catch (const std::exception&) {
-        return {};
     }
+    return {};
+}
+
+// Removes a folder of description databases, closing cached connections to them first.
+void RemoveFolder(const fs::path& dir) {
+    odb::DropCachedConnections();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace
@@ -187,7 +198,7 @@ std::unique_ptr<ProjectStore> ProjectStore::FromYaml(const std::string& yaml_tex
         std::error_code ec;
         fs::remove(temp, ec);
         fs::remove(temp.string() + "-journal", ec);
-        fs::remove_all(desc_dir, ec);
+        RemoveFolder(desc_dir);
     };
     try {
         Build(def, temp, desc_dir);
@@ -196,10 +207,8 @@ std::unique_ptr<ProjectStore> ProjectStore::FromYaml(const std::string& yaml_tex
         discard();
         throw InputError(store_path, 0, std::string("cannot build the project store: ") + e.what());
     }
-    if (!old_dir.empty() && old_dir != desc_dir.filename().string()) {
-        std::error_code ec;
-        fs::remove_all(store.parent_path() / old_dir, ec);
-    }
+    if (!old_dir.empty() && old_dir != desc_dir.filename().string())
+        RemoveFolder(store.parent_path() / old_dir);
     return Open(store_path);
 }
 
@@ -245,7 +254,8 @@ std::vector<std::string> ProjectStore::ComponentNames() const {
 
 std::string ProjectStore::DescriptionPath(const std::string& component) const {
     std::optional<ObjectRow> row = state_->db->FindComponent(component);
-    if (!row || row->description.empty()) return {};
+    if (!row || !project::IsPlainName(row->description) || state_->db->DescriptionDir().empty())
+        return {};
     return (state_->folder / state_->db->DescriptionDir() / row->description).string();
 }
 
