@@ -98,12 +98,18 @@ std::optional<Cards> ParseCards(std::string_view text) {
         Part part;
         bool have_volume = false, have_area = false;
         for (const auto& [key, value] : fields) {
-            if (key == "part") part.slot = value;
-            else if (key == "material") part.material = value;
-            else if (key == "volume") have_volume = Number(value, part.volume);
-            else if (key == "area") have_area = Number(value, part.area);
-            else if (key == "allowance") part.allowance_slot = value;
-            else return std::nullopt;
+            if (key == "part")
+                part.slot = value;
+            else if (key == "material")
+                part.material = value;
+            else if (key == "volume")
+                have_volume = Number(value, part.volume);
+            else if (key == "area")
+                have_area = Number(value, part.area);
+            else if (key == "allowance")
+                part.allowance_slot = value;
+            else
+                return std::nullopt;
         }
         if (part.slot.empty() || part.material.empty() || !have_volume || !have_area)
             return std::nullopt;

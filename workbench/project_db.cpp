@@ -126,6 +126,10 @@ Query& Query::Bind(int index, const std::string& value) {
     return *this;
 }
 
+Query& Query::Bind(int index, const std::optional<std::string>& value) {
+    return value ? Bind(index, *value) : BindNull(index);
+}
+
 Query& Query::BindNull(int index) {
     if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) throw DbError(Message(db_, "bind"));
     return *this;
@@ -150,9 +154,7 @@ std::string Query::Text(int column) const {
     int n = sqlite3_column_bytes(stmt_, column);
     return text ? std::string(text, static_cast<std::size_t>(n)) : std::string();
 }
-bool Query::IsNull(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
+bool Query::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 // ---- ProjectDb
 
@@ -199,8 +201,10 @@ std::shared_ptr<ProjectDb> ProjectDb::Create(const std::string& path,
     Transaction tx(*db);
     db->Exec(kSchema);
     auto meta = [&](const char* key, const std::string& value) {
-        db->Prepare("INSERT INTO meta(key, value) VALUES(?, ?)").Bind(1, std::string(key))
-            .Bind(2, value).Run();
+        db->Prepare("INSERT INTO meta(key, value) VALUES(?, ?)")
+            .Bind(1, std::string(key))
+            .Bind(2, value)
+            .Run();
     };
     meta("format", kFormat);
     meta("version", kVersion);
@@ -345,14 +349,18 @@ std::int64_t ProjectDb::Insert(const ObjectRow& row) {
     Query q = Prepare(
         "INSERT INTO objects(class, parent, name, line_name, category, item_type, description)"
         " VALUES(?, ?, ?, ?, ?, ?, ?)");
+    std::optional<std::string> line;
+    if (IsStreamType(row.class_code)) line = row.line_name.empty() ? row.name : row.line_name;
+    std::optional<std::string> description;
+    if (!row.description.empty()) description = row.description;
     q.Bind(1, std::int64_t{row.class_code});
-    if (row.parent) q.Bind(2, row.parent); else q.BindNull(2);
-    q.Bind(3, row.name);
-    if (IsStreamType(row.class_code)) q.Bind(4, row.line_name.empty() ? row.name : row.line_name);
-    else q.BindNull(4);
-    if (row.category) q.Bind(5, *row.category); else q.BindNull(5);
-    if (row.item_type) q.Bind(6, *row.item_type); else q.BindNull(6);
-    if (row.description.empty()) q.BindNull(7); else q.Bind(7, row.description);
+    if (row.parent) {
+        q.Bind(2, row.parent);
+    } else {
+        q.BindNull(2);
+    }
+    q.Bind(3, row.name).Bind(4, line).Bind(5, row.category).Bind(6, row.item_type);
+    q.Bind(7, description);
     q.Run();
     return sqlite3_last_insert_rowid(db_);
 }
@@ -365,8 +373,9 @@ bool ProjectDb::Remove(std::int64_t id) {
 bool ProjectDb::ReadSlot(std::int64_t object, const std::string& slot, SlotValue& value) {
     std::int64_t slot_id = 0;
     {
-        Query q = Prepare("SELECT id, kind, text, number, units FROM slots"
-                          " WHERE object = ? AND name = ?");
+        Query q = Prepare(
+            "SELECT id, kind, text, number, units FROM slots"
+            " WHERE object = ? AND name = ?");
         q.Bind(1, object).Bind(2, slot);
         if (!q.Step()) return false;
         slot_id = q.Int(0);
@@ -393,9 +402,13 @@ void ProjectDb::WriteSlot(std::int64_t object, const std::string& slot, const Sl
         " ON CONFLICT(object, name) DO UPDATE SET kind = excluded.kind, text = excluded.text,"
         " number = excluded.number, units = excluded.units");
     q.Bind(1, object).Bind(2, slot).Bind(3, std::int64_t{value.kind});
-    if (value.kind == SlotValue::kText) q.Bind(4, value.text); else q.BindNull(4);
-    if (value.kind == SlotValue::kNumber) q.Bind(5, value.number).Bind(6, value.units);
-    else q.BindNull(5).BindNull(6);
+    if (value.kind == SlotValue::kText) {
+        q.Bind(4, value.text).BindNull(5).BindNull(6);
+    } else if (value.kind == SlotValue::kNumber) {
+        q.BindNull(4).Bind(5, value.number).Bind(6, value.units);
+    } else {
+        q.BindNull(4).BindNull(5).BindNull(6);
+    }
     q.Run();
     Query id = Prepare("SELECT id FROM slots WHERE object = ? AND name = ?");
     id.Bind(1, object).Bind(2, slot);
@@ -406,15 +419,19 @@ void ProjectDb::WriteSlot(std::int64_t object, const std::string& slot, const Sl
     std::int64_t index = 0;
     for (const std::string& item : value.list)
         Prepare("INSERT INTO slot_items(slot, idx, text) VALUES(?, ?, ?)")
-            .Bind(1, slot_id).Bind(2, index++).Bind(3, item).Run();
+            .Bind(1, slot_id)
+            .Bind(2, index++)
+            .Bind(3, item)
+            .Run();
 }
 
 SlotList ProjectDb::ListSlots(std::int64_t object) {
     SlotList slots;
     std::vector<std::pair<std::size_t, std::int64_t>> lists;  // position, slot id
     {
-        Query q = Prepare("SELECT id, name, kind, text, number, units FROM slots"
-                          " WHERE object = ? ORDER BY id");
+        Query q = Prepare(
+            "SELECT id, name, kind, text, number, units FROM slots"
+            " WHERE object = ? ORDER BY id");
         q.Bind(1, object);
         while (q.Step()) {
             SlotValue value;
@@ -435,8 +452,9 @@ SlotList ProjectDb::ListSlots(std::int64_t object) {
 }
 
 std::vector<ConnectorRow> ProjectDb::Connectors(std::int64_t component) {
-    Query q = Prepare("SELECT name, port_function, object_name, class_id FROM connectors"
-                      " WHERE component = ? ORDER BY id");
+    Query q = Prepare(
+        "SELECT name, port_function, object_name, class_id FROM connectors"
+        " WHERE component = ? ORDER BY id");
     q.Bind(1, component);
     std::vector<ConnectorRow> rows;
     while (q.Step()) {
@@ -450,10 +468,10 @@ std::vector<ConnectorRow> ProjectDb::Connectors(std::int64_t component) {
     return rows;
 }
 
-std::optional<ConnectorRow> ProjectDb::Connector(std::int64_t component,
-                                                 const std::string& name) {
-    Query q = Prepare("SELECT name, port_function, object_name, class_id FROM connectors"
-                      " WHERE component = ? AND name = ?");
+std::optional<ConnectorRow> ProjectDb::Connector(std::int64_t component, const std::string& name) {
+    Query q = Prepare(
+        "SELECT name, port_function, object_name, class_id FROM connectors"
+        " WHERE component = ? AND name = ?");
     q.Bind(1, component).Bind(2, name);
     if (!q.Step()) return std::nullopt;
     ConnectorRow row;
@@ -465,10 +483,10 @@ std::optional<ConnectorRow> ProjectDb::Connector(std::int64_t component,
 }
 
 void ProjectDb::AddConnector(std::int64_t component, const ConnectorRow& row) {
-    Query q = Prepare("INSERT INTO connectors(component, name, port_function, object_name,"
-                      " class_id) VALUES(?, ?, ?, ?, ?)");
-    q.Bind(1, component).Bind(2, row.name);
-    if (row.port_function) q.Bind(3, *row.port_function); else q.BindNull(3);
+    Query q = Prepare(
+        "INSERT INTO connectors(component, name, port_function, object_name,"
+        " class_id) VALUES(?, ?, ?, ?, ?)");
+    q.Bind(1, component).Bind(2, row.name).Bind(3, row.port_function);
     q.Bind(4, row.object_name).Bind(5, std::int64_t{row.class_id});
     q.Run();
 }

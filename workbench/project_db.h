@@ -65,6 +65,8 @@ public:
     Query& Bind(int index, std::int64_t value);
     Query& Bind(int index, double value);
     Query& Bind(int index, const std::string& value);
+    // An absent text binds NULL.
+    Query& Bind(int index, const std::optional<std::string>& value);
     Query& BindNull(int index);
     // true when a row is there; false when the statement is done.
     bool Step();
@@ -128,14 +130,14 @@ public:
 
     // BEGIN IMMEDIATE ... COMMIT; rolled back when it goes without Commit.
     class Transaction {
-    public:
+      public:
         explicit Transaction(ProjectDb& db);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void Commit();
 
-    private:
+      private:
         ProjectDb& db_;
         bool done_ = false;
     };

@@ -29,7 +29,8 @@ CqvImpl* OpenItem(const char* name, int class_code, CqvBase* owner, int create) 
     try {
         if (!name || !*name) return new NullImpl;
         const StoredImpl* parent = nullptr;
-        if (class_code == kClassArea) parent = Owner<ProjectImpl>(owner);
+        if (class_code == kClassArea)
+            parent = Owner<ProjectImpl>(owner);
         else if (class_code == kClassItem) {
             const ItemImpl* area = Owner<ItemImpl>(owner);
             if (area && area->Row().class_code == kClassArea) parent = area;
@@ -356,7 +357,8 @@ CqvImpl* OpenStream(const char* name, int type, CqvProject* project) {
     ProjectImpl* store = Owner<ProjectImpl>(project);
     if (!name || !store || !IsStreamType(type)) return new NullImpl;
     try {
-        if (auto row = store->Db()->FindStream(type, name)) return new StreamImpl(store->Db(), *row);
+        if (auto row = store->Db()->FindStream(type, name))
+            return new StreamImpl(store->Db(), *row);
     } catch (const std::exception&) {
     }
     return new NullImpl;

@@ -73,7 +73,9 @@ void WriteDescription(const fs::path& path, const SlotList& slots) {
     for (const auto& [name, value] : slots) {
         int done = 0;
         switch (value.kind) {
-            case SlotValue::kText: done = object.SetValue(name.c_str(), value.text.c_str()); break;
+            case SlotValue::kText:
+                done = object.SetValue(name.c_str(), value.text.c_str());
+                break;
             case SlotValue::kNumber:
                 done = object.SetValue(name.c_str(), value.number, value.units.c_str());
                 break;

@@ -88,7 +88,8 @@ public:
         } else if (node.IsSequence()) {
             value.kind = SlotValue::kList;
             for (const YAML::Node& item : node) {
-                if (!item.IsScalar()) Fail(item, "an entry of the list " + what + " must be a text");
+                if (!item.IsScalar())
+                    Fail(item, "an entry of the list " + what + " must be a text");
                 value.list.push_back(item.Scalar());
             }
         } else if (node.IsMap()) {
@@ -101,8 +102,8 @@ public:
                 } else {
                     std::string text = Text(entry.value, "the number of " + what);
                     if (!wb::num::Parse(text, value.number))
-                        Fail(entry.value, "the number of " + what + " is not a number: '" + text +
-                                              "'");
+                        Fail(entry.value,
+                             "the number of " + what + " is not a number: '" + text + "'");
                     have_number = true;
                 }
             }
@@ -153,19 +154,24 @@ public:
     explicit ProjectReader(const std::string& source) : r_(source) {}
 
     ProjectDef Read(const YAML::Node& root) {
-        static const std::vector<std::string> keys{"project",  "unit_system",     "criteria",
-                                                   "config",   "streams",         "simulation_case",
-                                                   "areas"};
+        static const std::vector<std::string> keys{
+            "project", "unit_system", "criteria", "config", "streams", "simulation_case", "areas"};
         if (!root.IsMap()) r_.Fail(root, "a project must be a map starting with 'project'");
         std::vector<Entry> entries = r_.Map(root, "the project", keys);
         def_.name = r_.Name(r_.Required(entries, "project", root, "the project"), "'project'");
         for (const Entry& entry : entries) {
-            if (entry.key == "unit_system") def_.unit_system = r_.Integer(entry.value, "'unit_system'");
-            else if (entry.key == "criteria") def_.criteria = r_.Slots(entry.value, "'criteria'");
-            else if (entry.key == "config") def_.config = r_.Slots(entry.value, "'config'");
-            else if (entry.key == "streams") ReadStreams(entry.value);
-            else if (entry.key == "simulation_case") ReadSimCase(entry.value);
-            else if (entry.key == "areas") ReadAreas(entry.value);
+            if (entry.key == "unit_system")
+                def_.unit_system = r_.Integer(entry.value, "'unit_system'");
+            else if (entry.key == "criteria")
+                def_.criteria = r_.Slots(entry.value, "'criteria'");
+            else if (entry.key == "config")
+                def_.config = r_.Slots(entry.value, "'config'");
+            else if (entry.key == "streams")
+                ReadStreams(entry.value);
+            else if (entry.key == "simulation_case")
+                ReadSimCase(entry.value);
+            else if (entry.key == "areas")
+                ReadAreas(entry.value);
         }
         ResolveStreams();
         return std::move(def_);
@@ -178,12 +184,13 @@ private:
         for (const YAML::Node& item : r_.Sequence(node, "'streams'")) {
             std::vector<Entry> entries = r_.Map(item, "a stream", keys);
             StreamDef stream;
-            stream.name = r_.Name(r_.Required(entries, "name", item, "a stream"), "a stream's name");
+            stream.name =
+                r_.Name(r_.Required(entries, "name", item, "a stream"), "a stream's name");
             const YAML::Node& type = r_.Required(entries, "type", item, "stream " + stream.name);
             stream.type = r_.Integer(type, "the type of stream " + stream.name);
             if (!IsStreamType(stream.type))
-                r_.Fail(type, "the type of stream " + stream.name +
-                                  " must be 3005, 3105, 3205 or 3305");
+                r_.Fail(type,
+                        "the type of stream " + stream.name + " must be 3005, 3105, 3205 or 3305");
             stream.line_name = stream.name;
             for (const Entry& entry : entries) {
                 if (entry.key == "line_name") {
@@ -191,7 +198,8 @@ private:
                 } else if (entry.key == "slots") {
                     if (!StreamHasOwnValues(stream.type))
                         r_.Fail(entry.key_node,
-                                "stream " + stream.name + " of type " + std::to_string(stream.type) +
+                                "stream " + stream.name + " of type " +
+                                    std::to_string(stream.type) +
                                     " carries no values of its own: give them to the simulation"
                                     " case object of the same name");
                     stream.slots = r_.Slots(entry.value, "the slots of stream " + stream.name);
@@ -262,16 +270,19 @@ private:
                                                    "slots", "description", "connectors"};
         std::vector<Entry> entries = r_.Map(node, "a component", keys);
         ComponentDef component;
-        component.name = r_.Name(r_.Required(entries, "name", node, "a component"),
-                                 "a component's name");
+        component.name =
+            r_.Name(r_.Required(entries, "name", node, "a component"), "a component's name");
         // Components are found by name in any area, so a name is taken once per project.
         if (!component_names_.insert(component.name).second)
             r_.Fail(node, "component " + component.name + " is given twice");
         const std::string of = " of " + component.name;
         for (const Entry& entry : entries) {
-            if (entry.key == "category") component.category = r_.Text(entry.value, "the category" + of);
-            else if (entry.key == "item_type") component.item_type = r_.Text(entry.value, "the item type" + of);
-            else if (entry.key == "slots") component.slots = r_.Slots(entry.value, "the slots" + of);
+            if (entry.key == "category")
+                component.category = r_.Text(entry.value, "the category" + of);
+            else if (entry.key == "item_type")
+                component.item_type = r_.Text(entry.value, "the item type" + of);
+            else if (entry.key == "slots")
+                component.slots = r_.Slots(entry.value, "the slots" + of);
             else if (entry.key == "description")
                 component.description = r_.Slots(entry.value, "the description" + of);
         }
@@ -288,8 +299,8 @@ private:
         const std::string of = " of " + component.name;
         std::vector<Entry> entries = r_.Map(node, "a connector" + of, keys);
         ConnectorRow connector;
-        connector.name = r_.Name(r_.Required(entries, "name", node, "a connector" + of),
-                                 "a connector's name");
+        connector.name =
+            r_.Name(r_.Required(entries, "name", node, "a connector" + of), "a connector's name");
         for (const ConnectorRow& other : component.connectors)
             if (other.name == connector.name)
                 r_.Fail(node, "connector " + connector.name + of + " is given twice");
@@ -298,10 +309,14 @@ private:
         const YAML::Node* cls = nullptr;
         for (const Entry& entry : entries) {
             if (entry.key == "port_function")
-                connector.port_function = r_.Text(entry.value, "the port function of " + connector.name);
-            else if (entry.key == "stream") stream = &entry.value;
-            else if (entry.key == "object") object = &entry.value;
-            else if (entry.key == "class") cls = &entry.value;
+                connector.port_function =
+                    r_.Text(entry.value, "the port function of " + connector.name);
+            else if (entry.key == "stream")
+                stream = &entry.value;
+            else if (entry.key == "object")
+                object = &entry.value;
+            else if (entry.key == "class")
+                cls = &entry.value;
         }
         const std::string what = "connector " + connector.name + of;
         if (stream && (object || cls))
@@ -325,8 +340,9 @@ private:
     // Each connector to a stream takes the stream's object name and type.
     void ResolveStreams() {
         for (const PendingStream& pending : pending_) {
-            ConnectorRow& connector =
-                def_.areas[pending.area].components[pending.component].connectors[pending.connector];
+            ConnectorRow& connector = def_.areas[pending.area]
+                                          .components[pending.component]
+                                          .connectors[pending.connector];
             const StreamDef* found = nullptr;
             for (const StreamDef& s : def_.streams)
                 if (s.name == pending.stream) found = &s;

@@ -183,7 +183,7 @@ TEST_F(PlantTest, OpenWithCreateZeroIsValidExactlyWhenTheObjectIsThere) {
         {"E-101", 1705, &area, true},
         {"AREA-999", 155, store->Project(), false},
         {"E-999", 1705, &area, false},
-        {"E-101", 155, store->Project(), false},  // a component is no area
+        {"E-101", 155, store->Project(), false},   // a component is no area
         {"E-101", 1705, store->Project(), false},  // a component's owner is an area
         {"AREA-100", 1705, &area, false},
         {"CW-1", 155, store->Project(), false},

@@ -41,9 +41,9 @@ TEST_F(PlantTest, CriteriaAsTextAndAsNumbersInTheAskedUnits) {
         {"Maximum Life of Equipment", "Year", 1, 20},
         {"Corrosion margin", "MM", 1, 6.35},
         {"Corrosion margin", "INCHES", 1, 0.25},
-        {"Plain life", "Year", 1, 12},          // a number without units is taken as given
-        {"Corrosion margin", "Year", 0, -1},    // a length is no time
-        {"Desired Objective", "Year", 0, -1},   // not a number
+        {"Plain life", "Year", 1, 12},         // a number without units is taken as given
+        {"Corrosion margin", "Year", 0, -1},   // a length is no time
+        {"Desired Objective", "Year", 0, -1},  // not a number
         {"Missing", "Year", 0, -1},
     };
     for (const NumberRow& row : numbers) {
@@ -93,18 +93,18 @@ TEST_F(PlantTest, ValueHandOverUsesTheBaseLengthOfTheUnitSystem) {
     for (const Row& row : rows) {
         CqvGenericObject zek(0, db.c_str(), "ZEK Component", 0, nullptr, 0);
         ASSERT_TRUE(zek.IsValid());
-        EXPECT_EQ(ob_adjust_and_add_in_correct_base_type_api(&zek, "Shell allowance", row.value,
-                                                             row.units, row.units, "MM",
-                                                             row.unit_system),
-                  1);
+        EXPECT_EQ(
+            ob_adjust_and_add_in_correct_base_type_api(&zek, "Shell allowance", row.value,
+                                                       row.units, row.units, "MM", row.unit_system),
+            1);
         double number = 0;
         std::string units;
         ASSERT_EQ(zek.GetValue("Shell allowance", number, units), 1);
         EXPECT_NEAR(number, row.stored, 1e-9) << row.value << " " << row.units;
         EXPECT_EQ(units, row.stored_units) << row.value << " " << row.units;
     }
-    EXPECT_EQ(ob_adjust_and_add_in_correct_base_type_api(nullptr, "Shell allowance", 1, "MM",
-                                                         "MM", "MM", 1),
+    EXPECT_EQ(ob_adjust_and_add_in_correct_base_type_api(nullptr, "Shell allowance", 1, "MM", "MM",
+                                                         "MM", 1),
               0);
 }
 

@@ -29,12 +29,14 @@ TEST_F(PlantTest, RefusedTextsNameTheLineAndTheReason) {
         {"project: P\nunit_system: metric\n", 2, "whole number"},
         {"project: \"\"\n", 1, "must not be empty"},
         {"project: P\nproject: Q\n", 2, "given twice"},
-        {"project: P\nstreams:\n  - {name: S, type: 3305, colour: red}\n", 3, "unknown key 'colour'"},
+        {"project: P\nstreams:\n  - {name: S, type: 3305, colour: red}\n", 3,
+         "unknown key 'colour'"},
         {"project: P\nstreams:\n  - {name: S, type: 3000}\n", 3, "3005, 3105, 3205 or 3305"},
         {"project: P\nstreams:\n  - {name: S}\n", 3, "needs 'type'"},
         {"project: P\nstreams:\n  - name: S\n    type: 3005\n    slots: {Temperature: 1}\n", 5,
          "carries no values of its own"},
-        {"project: P\nstreams:\n  - {name: S, type: 3305}\n  - {name: T, type: 3105, line_name: S}\n",
+        {"project: P\nstreams:\n  - {name: S, type: 3305}\n  - {name: T, type: 3105, line_name: "
+         "S}\n",
          4, "already names stream S"},
         {"project: P\nstreams:\n  - {name: S, type: 3305, slots: {Temperature: }}\n", 3,
          "has no value"},
@@ -66,7 +68,8 @@ TEST_F(PlantTest, RefusedTextsNameTheLineAndTheReason) {
          "          - {name: N1, port_function: Shell side inlet}\n",
          7, "needs 'stream' or 'object'"},
         {"project: P\nareas:\n  - name: A\n    components:\n      - name: E\n        connectors:\n"
-         "          - {name: N1, object: F, class: 1}\n          - {name: N1, object: F, class: 1}\n",
+         "          - {name: N1, object: F, class: 1}\n          - {name: N1, object: F, class: "
+         "1}\n",
          8, "connector N1 of E is given twice"},
         {"project: P\ncriteria: [a]\n", 2, "must be a map"},
         {"project: P\ncriteria:\n  Life: 1\n  Life: 2\n", 4, "given twice"},
@@ -108,6 +111,17 @@ TEST_F(PlantTest, RebuildingReplacesTheStoreAndItsDescriptions) {
     const std::string description = second->DescriptionPath("V-1");
     EXPECT_TRUE(CqvGenericObject(0, description.c_str(), "ZEK Component", 0, nullptr, 0).IsValid());
     EXPECT_EQ(Entries(dir_.Path()).size(), 2u);  // the store and its description folder
+}
+
+TEST_F(PlantTest, AStoreThatCannotBeWrittenIsAnInputErrorNamingIt) {
+    const std::string path = dir_ / "missing-folder/plant.prj";
+    try {
+        wb::ProjectStore::FromYaml(plant::kYaml, "plant.yaml", path);
+        ADD_FAILURE() << "built in a missing folder";
+    } catch (const wb::InputError& e) {
+        EXPECT_EQ(e.file(), path);
+    }
+    EXPECT_TRUE(Entries(dir_.Path()).empty());
 }
 
 }  // namespace
