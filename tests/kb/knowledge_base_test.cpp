@@ -309,9 +309,10 @@ TEST_F(KnowledgeBase, DescribesSelectionLogicWithClassesSidesAndAllowances) {
             EXPECT_LE(lines.size(), 3u) << kind << " " << entry;
             EXPECT_TRUE(lines[0] == "Allowance" || kClasses.count(lines[0]))
                 << kind << " " << entry << ": class '" << lines[0] << "'";
-            if (lines.size() == 3)
+            if (lines.size() == 3) {
                 EXPECT_TRUE(lines[0] != "Allowance" && allowances.count(lines[2]))
                     << kind << " " << entry << ": allowance '" << lines[2] << "'";
+            }
         }
         kinds.insert(kind);
     }
@@ -447,12 +448,15 @@ TEST_F(KnowledgeBase, SamplePlantsResolveIntoTheKnowledgeBase) {
                 }
                 parts.insert(m[1]);
                 EXPECT_TRUE(Has("COST", m[2])) << "cards material '" << m[2] << "' has no price";
-                if (m[8].matched)
+                if (m[8].matched) {
                     EXPECT_TRUE(allowance_slots.count(m[8]))
                         << "cards allowance '" << m[8] << "' is no allowance entry";
+                }
                 std::string current;
-                if (material_slots.count(m[1]) && component->GetValue(m[1].str().c_str(), current))
+                if (material_slots.count(m[1]) &&
+                    component->GetValue(m[1].str().c_str(), current)) {
                     EXPECT_TRUE(Has("COST", current)) << m[1] << " '" << current << "' has no price";
+                }
             }
             for (const std::string& slot : material_slots)
                 EXPECT_TRUE(parts.count(slot)) << "the cards do not price " << slot;
