@@ -1,0 +1,128 @@
+// Process conditions of one side of the component: the fluid and the temperature (degrees F)
+// of the hottest stream connected on that side. Streams are found through the component's
+// connectors; a stream's values come from the stream itself (types 3305, 3105) or from the
+// simulation-case object of the same name (types 3005 and 3205, classes 705 and 905).
+#include <memory>
+
+#include "entry/selection_job.h"
+#include "host/qv_services.h"
+#include "run/text_compare.h"
+
+namespace {
+
+// "Steam" for any text with Steam/steam, else "Water - Neutral" for any with Water/water,
+// else the text unchanged (case-sensitive tests).
+std::string NormaliseFluid(const std::string& fluid) {
+    if (Contains(fluid, "Steam") || Contains(fluid, "steam")) return "Steam";
+    if (Contains(fluid, "Water") || Contains(fluid, "water")) return "Water - Neutral";
+    return fluid;
+}
+
+// Temperature converted to DEG F (0 when it cannot be read) and the normalised primary fluid
+// ("Water" when it cannot be read) of one stream object.
+void ReadStreamValues(const CqvValueObject& object, std::string& fluid, double& temperature) {
+    units_open();
+    double stream_temperature = 0;
+    double number = 0;
+    std::string units;
+    if (object.GetValueWithInheritance("Temperature", number, units)) {
+        std::string work;
+        units_adjust(units.c_str(), "DEG F", &number, &stream_temperature, work, "", "b");
+    }
+    std::string stream_fluid;
+    if (!object.GetValueWithInheritance("Primary fluid component", stream_fluid, nullptr))
+        stream_fluid = "Water";
+    stream_fluid = NormaliseFluid(stream_fluid);
+    units_close();
+    temperature = stream_temperature;
+    fluid = stream_fluid;
+}
+
+}  // namespace
+
+// 1 when a stream of the side gave a fluid. Side: "Shell" when the side text contains it,
+// else "Tube", else every connection. Only temperatures above 0 F count; on a tie the first
+// stream in connector order wins; a connector without a port function counts for no side.
+int CSelectionJob::GetProcessConditions(const char* side_text, std::string& fluid,
+                                        double& temperature) {
+    status_write(10, 4, "Obtaining fluids and temperature.");
+    CStrList names;
+    CStrList port_functions;
+    if (!GetConnectedStreams(component_, 0, names, port_functions)) return 0;
+
+    const std::string side = side_text ? side_text : "";
+    const char* chosen = Contains(side, "Shell") ? "Shell" : Contains(side, "Tube") ? "Tube"
+                                                                                     : nullptr;
+    double best = 0.0;
+    for (int i = 0; i < names.GetLength(); ++i) {
+        const char* name = names.GetTextAt(i);
+        const char* port_function = port_functions.GetTextAt(i);
+        if (!name || !*name || !port_function || !*port_function) continue;
+        double stream_temperature = 0.0;
+        std::string stream_fluid;
+        if (!chosen || Contains(port_function, chosen))
+            GetStreamConditions(name, stream_fluid, stream_temperature);
+        if (stream_temperature > best && !stream_fluid.empty()) {
+            best = stream_temperature;
+            fluid = stream_fluid;
+        }
+    }
+    temperature = best;
+    return fluid.empty() ? 0 : 1;
+}
+
+// One entry in each list per connector that can be instantiated, in connector order: the
+// connected stream's line name (or the connected object's name when it is not a stream of its
+// class) and the connector's port function (empty when it has none).
+int CSelectionJob::GetConnectedStreams(CqvProjectObject* component, int direction,
+                                       CStrList& names, CStrList& port_functions) {
+    if (!component || !component->IsValid()) return 0;
+    std::unique_ptr<CqvConnectorList> connectors(component->GetConnectors(direction, 1, nullptr));
+    if (!connectors) return 0;
+    for (int i = 0; i < connectors->GetLength(); ++i) {
+        const CqvConnectorInfoNode* record = connectors->GetAt(i);
+        if (!record) continue;
+        const CqvConnectorInfoNode working = *record;
+        std::unique_ptr<CqvConnector> connector(working.InstantiateConnector(project_, 0));
+        if (!connector) continue;
+        std::string name;
+        if (const CqvObjectInfoNode* info = connector->GetConnectedInfo()) {
+            name = info->ObjectName();
+            CqvStream stream(info->ObjectName(), info->ClassId(), project_, 0);
+            if (stream.IsValid()) {
+                std::string line_name;
+                if (stream.GetLineName(line_name)) name = line_name;
+            }
+        }
+        names.Append(name.c_str(), 0);
+        std::string port_function;
+        if (!component->GetPortFunction(working.Name(), port_function)) port_function.clear();
+        port_functions.Append(port_function.c_str(), 0);
+    }
+    return 1;
+}
+
+// The first of 3305, 3105, 3005, 3205 under which the name opens as a stream; 0 for none.
+int CSelectionJob::StreamType(const char* name) {
+    for (int type : {3305, 3105, 3005, 3205}) {
+        CqvStream stream(name, type, project_, 0);
+        if (stream.IsValid()) return type;
+    }
+    return 0;
+}
+
+// Leaves fluid and temperature untouched when the stream has no type, when a simulation-case
+// stream finds no valid simulation case, or when the object to read is not valid.
+void CSelectionJob::GetStreamConditions(const char* name, std::string& fluid,
+                                        double& temperature) {
+    const int type = StreamType(name);
+    if (type == 3305 || type == 3105) {
+        std::unique_ptr<CqvStream> stream(new CqvStream(name, type, project_, 0));
+        if (stream->IsValid()) ReadStreamValues(*stream, fluid, temperature);
+    } else if (type == 3005 || type == 3205) {
+        if (!simcase_ || !simcase_->IsValid()) return;
+        std::unique_ptr<CqvSimCaseObject> object(
+            new CqvSimCaseObject(name, type == 3005 ? 705 : 905, simcase_, 0));
+        if (object->IsValid()) ReadStreamValues(*object, fluid, temperature);
+    }
+}

@@ -1,0 +1,121 @@
+// The run's set-up: project criteria, knowledge-base location with its existence checks, the
+// results database in the current directory, the component's codes, and the two project
+// settings read later per entry (cladding option, pressure vessel design code).
+#include <climits>
+#include <cmath>
+
+#include "entry/selection_job.h"
+#include "host/qv_services.h"
+#include "platform/os.h"
+#include "run/db_paths.h"
+#include "run/text_compare.h"
+
+int CSelectionJob::RunSetup() {
+    ReadProjectCriteria();
+    if (!LocateKnowledgeBase()) return 0;
+    if (!SetCorrosionAllowances()) return 0;  // needs the life and the MATERIAL path
+    ReadComponentCodes();
+    return 1;
+}
+
+// Missing or empty objective: "C". Missing, zero or negative life: 5 years; otherwise the
+// whole years (a life beyond the int range is held at its largest value).
+int CSelectionJob::ReadProjectCriteria() {
+    units_open();
+    std::string objective;
+    if (!pxl_get_criteria_value_c("Global", "Desired Objective", objective) || objective.empty())
+        desired_class_ = "C";
+    else
+        desired_class_ = objective;
+    double life = 0;
+    if (!pxl_get_and_adjust_criteria_n("Global", "Maximum Life of Equipment", &life, "Year") ||
+        !(life > 0))
+        equipment_life_ = 5;
+    else if (life >= static_cast<double>(INT_MAX))
+        equipment_life_ = INT_MAX;
+    else
+        equipment_life_ = static_cast<int>(std::trunc(life));
+    units_close();
+    return 1;
+}
+
+// Sets the paths, checks the knowledge base in its fixed order and makes sure the results
+// database exists in the current directory, whatever the checks gave. Gives 0 without any
+// status text (and with the paths unchanged) when a directory setting cannot be read, and
+// without the status text when the results database can be neither found nor created.
+int CSelectionJob::LocateKnowledgeBase() {
+    std::string source_dir;
+    if (!ZEKRegGetInstallDir("SourceDir", source_dir, 255)) return 0;
+    std::string cache_dir;
+    if (!ZEKRegGetInstallDir("SystemCacheDir", cache_dir, 255)) return 0;
+
+    DatabasePaths& paths = g_db_paths;
+    paths.pxprop = platform::JoinPath(cache_dir, "PXPROP");
+    paths.descrip = platform::JoinPath(source_dir, "DESCRIP");
+    paths.menutext = platform::JoinPath(source_dir, "MENUTEXT");
+    paths.material = platform::JoinPath(source_dir, "MATERIAL");
+    paths.plate = platform::JoinPath(source_dir, "PLATE");
+    paths.applica = platform::JoinPath(source_dir, "APPLICA");
+    paths.tubematl = platform::JoinPath(source_dir, "TUBEMATL");
+    paths.cladmatl = platform::JoinPath(source_dir, "CLADMATL");
+
+    int ok = 1;
+    for (const std::string* path : {&paths.descrip, &paths.menutext, &paths.material,
+                                    &paths.pxprop, &paths.plate, &paths.applica, &paths.tubematl,
+                                    &paths.design, &paths.std_db}) {
+        if (!DatabaseExists(*path)) {
+            ok = 0;
+            break;
+        }
+    }
+
+    // Without a readable current directory there is no place for the results database (an
+    // empty directory would put it at the file system's root).
+    std::string current_dir;
+    if (!platform::GetCurrentDirectoryA(current_dir) || current_dir.empty()) return 0;
+    paths.msresult = platform::JoinPath(current_dir, "MSRESULT");
+    if (!DatabaseExists(paths.msresult)) {
+        CqvODB created(0, paths.msresult.c_str(), 1);
+        if (!created.Exists()) return 0;
+    }
+    status_write(7, 4, "Completed checking all the object files.");
+    return ok;
+}
+
+int CSelectionJob::DatabaseExists(const std::string& path) {
+    CqvODB database(0, path.c_str(), 0);
+    return database.Exists() ? 1 : 0;
+}
+
+// Category code: exactly 4 characters (padded with blanks or cut). Item type code: five blanks
+// appended, cut to 10. An empty code leaves its field as it was.
+int CSelectionJob::ReadComponentCodes() {
+    if (!component_) return 1;
+    std::string category;
+    component_->GetCategoryCode(category);
+    if (!category.empty()) category_code_ = (category + "     ").substr(0, 4);
+    std::string item_type;
+    component_->GetItemTypeCode(item_type);
+    if (!item_type.empty()) item_type_code_ = (item_type + "     ").substr(0, 10);
+    return 1;
+}
+
+// Read afresh on every call; missing or empty counts as "No".
+int CSelectionJob::IsCladdingExplored() {
+    std::string option;
+    if (!pxl_get_criteria_value_c("Global", "Explore Cladding Option", option) || option.empty())
+        option = "No";
+    return EqualNoCase(option, "Yes") ? 1 : 0;
+}
+
+// 1 when the configuration record holds a non-empty design code; out is empty otherwise.
+int CSelectionJob::ReadDesignCode(std::string& out) {
+    out.clear();
+    CqvProjectConfig config(project_, 2205, nullptr, 0);
+    if (config.IsValid()) {
+        config.GetValue("Pressure vessel design code", out);
+        if (!out.empty()) return 1;
+    }
+    out.clear();
+    return 0;
+}

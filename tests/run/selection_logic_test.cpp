@@ -1,0 +1,79 @@
+// The selection logic with its one-step "type" redirection, and the grade result lists of a
+// material entry.
+#include <gtest/gtest.h>
+
+#include "run/db_paths.h"
+#include "run_bench.h"
+
+namespace {
+
+using run_test::Bench;
+
+// LoadSelectionLogic: which object's slots are loaded, by name, in order.
+TEST(SelectionLogic, TypeRedirection) {
+    const char* descrip = R"(objects:
+  - name: Direct
+    slots:
+      Shell material: Plate
+      Tube material: Tube
+  - name: Redirected
+    slots:
+      type: Target
+      Ignored: Plate
+  - name: Target
+    slots:
+      Channel material: Plate
+      type: Elsewhere
+  - name: Elsewhere
+    slots:
+      Never: Plate
+  - name: Empty type
+    slots:
+      type: ""
+      Shell material: Plate
+  - name: To nowhere
+    slots:
+      type: Missing
+  - name: No slots
+    slots: {}
+)";
+    struct Case {
+        const char* logic;
+        int loaded;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"Direct", 1, {"Shell material", "Tube material"}},
+        {"Redirected", 1, {"Channel material", "type"}},  // one step only
+        {"Empty type", 1, {"type", "Shell material"}},
+        {"To nowhere", 0, {}},
+        {"No slots", 0, {}},
+        {"Not there", 0, {}},
+    };
+    Bench bench(run_test::Kb{{"DESCRIP", descrip}});
+    g_db_paths.descrip = bench.KbPath("DESCRIP");
+    CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
+    for (const Case& c : cases) {
+        CStrList names, values;
+        EXPECT_EQ(job.LoadSelectionLogic(names, values, c.logic), c.loaded) << c.logic;
+        if (!c.loaded) continue;
+        std::vector<std::string> got;
+        for (int i = 0; i < names.GetLength(); ++i) got.push_back(names.GetTextAt(i));
+        EXPECT_EQ(got, c.names) << c.logic;
+        EXPECT_EQ(values.GetLength(), names.GetLength()) << c.logic;
+    }
+}
+
+TEST(GradeResultLists, CreatedEmptyAndFreed) {
+    CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(job.CreateGradeResultLists(job.grade_count_), 1);
+    ASSERT_NE(job.grade_result_lists_, nullptr);
+    for (int i = 0; i < job.grade_count_; ++i) {
+        ASSERT_NE(job.grade_result_lists_[i], nullptr) << i;
+        EXPECT_TRUE(job.grade_result_lists_[i]->IsEmpty()) << i;
+    }
+    job.FreeGradeResultLists(job.grade_count_);
+    EXPECT_EQ(job.grade_result_lists_, nullptr);
+    job.FreeGradeResultLists(job.grade_count_);  // nothing left: no effect
+}
+
+}  // namespace
