@@ -1,0 +1,208 @@
+// The results database (MSRESULT): per component one component results object, named after the
+// component, whose slots index the run's grade result objects ("<slot>-<grade>-<component>"),
+// allowance result objects ("<slot>-All Classes-<component>") and the final-values object of a
+// cost optimisation. A run first deletes what the previous run for the component listed, then
+// stores each selection-logic entry as it is analysed. Every handle is opened and closed inside
+// the operation that needs it.
+#include <string>
+
+#include "entry/selection_job.h"
+#include "host/qv_services.h"
+#include "platform/os.h"
+#include "results/slot_list.h"
+#include "run/db_paths.h"
+
+namespace results {
+
+void AppendSlotList(const CqvSlot& holder, CStrList& list) {
+    if (!holder.IsValid()) return;
+    if (holder.IsText()) {
+        list.AddTextList(holder.Text(), '\n');
+    } else if (holder.IsList()) {
+        const CStrList& entries = holder.List();
+        for (int i = 0; i < entries.GetLength(); ++i) {
+            const char* entry = entries.GetTextAt(i, nullptr);
+            if (entry) list.Append(entry, 0);
+        }
+    }
+}
+
+int ReadSlotList(const CqvValueObject& object, const char* slot, CStrList& list) {
+    CqvSlot holder(nullptr, 0);
+    int before = list.GetLength();
+    if (object.GetValue(slot, holder)) AppendSlotList(holder, list);
+    return list.GetLength() - before;
+}
+
+}  // namespace results
+
+namespace {
+
+constexpr const char* kMaterialSlotList = "Material Slot List";
+constexpr const char* kAllowanceSlotList = "Allowance Slot List";
+constexpr const char* kFinalSlotValues = "Final Slot Values";
+// The stored allowances are labelled in the units the set-up's factor gives them.
+constexpr const char* kAllowanceUnits = "INCHES";
+
+// Appends entry to the list slot of object (read by the list rule, written back as a list).
+void AppendToListSlot(CqvGenericObject& object, const char* slot, const char* entry) {
+    CStrList list;
+    results::ReadSlotList(object, slot, list);
+    list.Append(entry, 0);
+    object.SetValue(slot, list, 0);
+}
+
+// Deletes every object of the results database that names lists, skipping absent ones.
+void DeleteNamedObjects(CqvProject* project, const CStrList& names) {
+    for (int i = 0; i < names.GetLength(); ++i) {
+        const char* name = names.GetTextAt(i, nullptr);
+        if (!name) continue;
+        CqvGenericObject object(project, g_db_paths.msresult.c_str(), name, 0, nullptr, 0);
+        if (results::Present(object)) object.Delete();
+    }
+}
+
+}  // namespace
+
+int CSelectionJob::UpdateResultsDatabase() {
+    const char* component = component_->ObjectName();
+    {
+        CqvGenericObject results(0, g_db_paths.msresult.c_str(), component, 0, nullptr, 0);
+        if (results::Present(results)) {
+            for (const char* slot : {kMaterialSlotList, kAllowanceSlotList, kFinalSlotValues}) {
+                CStrList names;
+                ReadResultsSlotList(names, slot);
+                if (!names.IsEmpty()) DeleteListedResults(results, names);
+            }
+            results.Delete();
+        }
+    }
+    CqvGenericObject results(0, g_db_paths.msresult.c_str(), component, 1, nullptr, 0);
+    return results::Present(results) ? 1 : 0;
+}
+
+int CSelectionJob::DeleteListedResults(CqvGenericObject& results, CStrList& names) {
+    for (int i = 0; i < names.GetLength(); ++i) {
+        const char* entry = names.GetTextAt(i, nullptr);
+        if (!entry) continue;
+        CStrList listed;
+        results::ReadSlotList(results, entry, listed);
+        DeleteNamedObjects(project_, listed);
+    }
+    return 1;
+}
+
+void CSelectionJob::DeleteSlotResults(CqvGenericObject& results, const char* slot) {
+    CStrList listed;
+    results::ReadSlotList(results, slot, listed);
+    DeleteNamedObjects(project_, listed);
+}
+
+int CSelectionJob::CreateUniqueResultObject(std::string& out, const char* first,
+                                            const char* second) {
+    const std::string base = platform::Format("%s-%s-%s", first ? first : "",
+                                              second ? second : "", component_->ObjectName());
+    std::string candidate = base;
+    for (int n = 1;; ++n) {
+        CqvGenericObject probe(project_, g_db_paths.msresult.c_str(), candidate.c_str(), 0,
+                               nullptr, 0);
+        if (!probe.IsValid()) break;
+        candidate = platform::Format("%s-%d", base.c_str(), n);
+    }
+    CqvGenericObject created(project_, g_db_paths.msresult.c_str(), candidate.c_str(), 1, nullptr,
+                             0);
+    if (!results::Present(created)) return 0;
+    out = candidate;
+    return out.empty() ? 0 : 1;
+}
+
+int CSelectionJob::ReadResultsSlotList(CStrList& list, const char* slot) {
+    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+                             nullptr, 0);
+    if (!results::Present(results)) return 0;
+    results::ReadSlotList(results, slot, list);
+    return list.IsEmpty() ? 0 : 1;
+}
+
+int CSelectionJob::StoreMaterialResults(const char* material_slot) {
+    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+                             nullptr, 0);
+    if (!results::Present(results)) return 0;
+    AppendToListSlot(results, kMaterialSlotList, material_slot);
+    DeleteSlotResults(results, material_slot);
+    for (int k = 0; k < grade_count_ && grade_result_lists_; ++k) {
+        CStrList* list = grade_result_lists_[k];
+        if (!list || list->GetLength() < 2) continue;
+        const char* first = list->GetTextAt(0, nullptr);
+        if (!first || !*first) continue;
+        const std::string grade = first;  // the entry itself goes with the Delete below
+        list->Delete(grade.c_str());
+        if (!MeetsObjective(grade.c_str())) continue;
+        std::string name;
+        if (!CreateUniqueResultObject(name, material_slot, grade.c_str())) continue;
+        CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name.c_str(), 0, nullptr,
+                                0);
+        if (!results::Present(stored)) continue;
+        stored.SetValue("Class", grade.c_str(), 0);
+        if (!list->IsEmpty()) stored.SetValue("Material", *list, 0);
+        AppendToListSlot(results, material_slot, name.c_str());
+    }
+    return 1;
+}
+
+int CSelectionJob::StoreAllowanceResults(const char* allowance_slot) {
+    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+                             nullptr, 0);
+    if (!results::Present(results)) return 0;
+    DeleteSlotResults(results, allowance_slot);
+    std::string name;
+    if (!CreateUniqueResultObject(name, allowance_slot, "All Classes")) return 0;
+    CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name.c_str(), 0, nullptr, 0);
+    if (!results::Present(stored)) return 0;
+    results.SetValue(allowance_slot, name.c_str(), 0);
+    AppendToListSlot(results, kAllowanceSlotList, allowance_slot);
+    for (int i = 0; i < grade_count_; ++i) {
+        const char* grade = kGradeScale[i];
+        if (!MeetsObjective(grade)) continue;
+        const char* text = GradeAllowanceText(grade);
+        if (!text || !*text) continue;
+        double value = 0;
+        if (convert_todouble(text, &value) != 0) value = 0;
+        if (value > 0) stored.SetValue(grade, value, kAllowanceUnits, 0);
+    }
+    return 1;
+}
+
+int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materials,
+                                     CStrList& grades) {
+    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+                             nullptr, 0);
+    if (!results::Present(results)) return 0;
+    CqvSlot holder(nullptr, 0);
+    results.GetValue(material_slot, holder);
+    if (!holder.IsValid()) return 0;
+    CStrList names;
+    results::AppendSlotList(holder, names);
+    if (names.IsEmpty()) return 0;
+    for (int i = 0; i < names.GetLength(); ++i) {
+        const char* name = names.GetTextAt(i, nullptr);
+        if (!name) continue;
+        CqvSlot material_holder(nullptr, 0);
+        std::string grade;
+        {
+            CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name, 0, nullptr, 0);
+            if (!stored.IsValid()) continue;
+            stored.GetValue("Material", material_holder);
+            stored.GetValue("Class", grade);
+        }
+        CStrList listed;
+        results::AppendSlotList(material_holder, listed);
+        for (int j = 0; j < listed.GetLength(); ++j) {
+            const char* material = listed.GetTextAt(j, nullptr);
+            if (!material) continue;
+            materials.Append(material, 0);
+            grades.Append(grade.c_str(), 0);
+        }
+    }
+    return 1;
+}
