@@ -41,8 +41,10 @@ namespace {
 constexpr const char* kMaterialSlotList = "Material Slot List";
 constexpr const char* kAllowanceSlotList = "Allowance Slot List";
 constexpr const char* kFinalSlotValues = "Final Slot Values";
-// The stored allowances are labelled in the units the set-up's factor gives them.
-constexpr const char* kAllowanceUnits = "INCHES";
+// Units of the stored allowances. The set-up works an allowance out as the grade's rate in
+// mils per year times 25.4 / 1000 times the life in years: that is millimetres. Labelling it
+// inches would make every trial and every written allowance 25.4 times too thick.
+constexpr const char* kAllowanceUnits = "MM";
 
 // Appends entry to the list slot of object (read by the list rule, written back as a list).
 void AppendToListSlot(CqvGenericObject& object, const char* slot, const char* entry) {

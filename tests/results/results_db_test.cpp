@@ -110,7 +110,7 @@ TEST(ResultsDatabase, AllowanceValues) {
         EXPECT_EQ(stored.GetValue("A", number, units) != 0, c.stored) << c.text;
         if (c.stored) {
             EXPECT_DOUBLE_EQ(number, c.value) << c.text;
-            EXPECT_EQ(units, "INCHES") << c.text;
+            EXPECT_EQ(units, "MM") << c.text;  // mils per year x 25.4 / 1000 x years
         }
     }
 }
