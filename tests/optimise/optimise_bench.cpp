@@ -12,15 +12,17 @@ std::string Cards(const std::vector<std::pair<std::string, std::string>>& parts)
     std::string cards;
     for (const auto& [material_slot, allowance_slot] : parts) {
         if (!cards.empty()) cards += "\n";
-        cards += "part=" + material_slot + "; material=UNPRICED; volume=1; area=" +
+        cards += "part=" + material_slot + "; material=BASE; volume=1; area=" +
                  (allowance_slot.empty() ? "0" : "1000; allowance=" + allowance_slot);
     }
     return cards;
 }
 
 std::string CostDatabase(const std::map<std::string, double>& prices) {
+    std::map<std::string, double> all = prices;
+    all.emplace("BASE", 0);
     std::string yaml = "objects:\n";
-    for (const auto& [material, price] : prices)
+    for (const auto& [material, price] : all)
         yaml += "  - name: \"" + material + "\"\n    slots:\n      Cost per kg: {number: " +
                 platform::Format("%.17g", price) +
                 "}\n      Density: {number: 1, units: KG/M3}\n";

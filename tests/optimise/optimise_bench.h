@@ -16,12 +16,14 @@
 
 namespace optimise_test {
 
-// Cards text of a component with one part per material slot, volume 1 m3 and area 0 (so the
-// direct cost is the material's cost per kg times its density), or area 1 m2 for slots that
-// carry an allowance. parts: material slot -> allowance slot (may be empty).
+// Cards text of a component with one part per material slot, its own material "BASE", volume
+// 1 m3 and area 0 (so the direct cost is the material's cost per kg times its density), or
+// area 1000 m2 for slots that carry an allowance. parts: material slot -> allowance slot (may
+// be empty).
 std::string Cards(const std::vector<std::pair<std::string, std::string>>& parts);
 
-// A COST database: material -> price per kg (density 1 KG/M3, so it is the cost per m3).
+// A COST database: material -> price per kg (density 1 KG/M3, so it is the cost per m3), and
+// "BASE" at 0 unless priced, so the parts a trial does not change cost nothing.
 std::string CostDatabase(const std::map<std::string, double>& prices);
 
 class Bench {

@@ -8,6 +8,7 @@
 
 #include "optimise/final_value.h"
 #include "optimise_bench.h"
+#include "run/db_paths.h"
 
 namespace {
 

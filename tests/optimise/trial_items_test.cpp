@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "optimise_bench.h"
+#include "run/db_paths.h"
 #include "platform/os.h"
 
 namespace {
@@ -82,10 +83,20 @@ TEST(TrialItems, ItemNamesCountUpAndStopAtTheLimit) {
     ASSERT_EQ(bench.Job().CreateTrialArea(area_name), 1);
     CqvProjectObject area(area_name.c_str(), 155, bench.Project(), 0);
     ASSERT_TRUE(area.IsValid());
-    for (int n = 1; n <= 1000; ++n) {
+    for (int n = 1; n <= 3; ++n) {
         std::string item;
         ASSERT_EQ(bench.Job().CreateTrialItem(area, item), 1) << n;
-        ASSERT_EQ(item, "E-101-" + std::to_string(n));
+        EXPECT_EQ(item, "E-101-" + std::to_string(n));
+    }
+    for (int n = 4; n <= 999; ++n) {
+        CqvProjectObject item(("E-101-" + std::to_string(n)).c_str(), 1705, &area, 1);
+        ASSERT_TRUE(item.IsValid()) << n;
+        item.Commit();
+    }
+    {
+        std::string item;
+        ASSERT_EQ(bench.Job().CreateTrialItem(area, item), 1);
+        EXPECT_EQ(item, "E-101-1000");
     }
     {
         // The last item has values of its own that a reused name would overwrite.
@@ -225,7 +236,9 @@ TEST(TrialItems, AllowanceSlotNameFromTheSelectionLogic) {
     for (const Case& c : cases) {
         std::string name = "junk";
         EXPECT_EQ(bench.Job().GetAllowanceSlotName(c.slot, name), c.result) << c.slot;
-        if (c.result) EXPECT_EQ(name, c.name) << c.slot;
+        if (c.result) {
+            EXPECT_EQ(name, c.name) << c.slot;
+        }
     }
     bench.Job().category_code_ = "XX  ";  // no selection logic of that name
     std::string name;

@@ -9,6 +9,7 @@
 
 #include "platform/afx.h"
 #include "results_bench.h"
+#include "run/db_paths.h"
 
 namespace {
 

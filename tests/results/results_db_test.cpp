@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "results_bench.h"
+#include "run/db_paths.h"
 
 namespace {
 
