@@ -1,0 +1,60 @@
+// The body of a run: set-up, reset of the component's stored results, the selection logic
+// loaded from DESCRIP, and the walk over its entries. Each entry names a material slot or an
+// allowance slot of the component; its value's lines give the material class and the side of
+// the equipment. An entry that cannot be analysed is skipped and leaves no trace.
+#include "entry/selection_job.h"
+#include "host/qv_services.h"
+#include "run/text_compare.h"
+
+// 0 when the set-up, the results reset or the selection logic failed; 1 once the loop has
+// run, whatever happened to the entries.
+int CSelectionJob::RunAnalysis() {
+    status_write(5, 3, "Initializing setup...");
+    if (!RunSetup()) return 0;
+    status_write(10, 3, "Updating results database...");
+    if (!UpdateResultsDatabase()) return 0;
+
+    const std::string logic_name = SelectionLogicName();
+    CStrList names;
+    CStrList values;
+    if (!LoadSelectionLogic(names, values, logic_name.c_str())) return 0;
+    status_write(15, 3, ("Obtained selection logic for " + logic_name).c_str());
+
+    const int count = names.GetLength();
+    for (int i = 0; i < count; ++i) {
+        const char* name_text = names.GetTextAt(i);
+        const char* value_text = values.GetTextAt(i);
+        if (!name_text || !*name_text || !value_text || !*value_text) continue;
+        const std::string entry_name = name_text;
+
+        CStrList lines;
+        lines.AddTextList(value_text, '\n');
+        const char* class_text = lines.GetTextAt(0);
+        if (!class_text || !*class_text) continue;
+        const std::string class_line = class_text;
+        const char* side_line = lines.GetTextAt(1);
+        const std::string side_text = side_line && *side_line ? side_line : "All Fluid";
+
+        if (Contains(class_line, "Clad") && !IsCladdingExplored()) continue;
+
+        status_write(15, 3, "Obtaining fluid and temperature...");
+        std::string fluid;
+        double temperature = 0;
+        if (!GetProcessConditions(side_text.c_str(), fluid, temperature)) continue;
+
+        status_write(15, 3, "Performing material selection...");
+        if (Contains(class_line, "Allowance")) {
+            StoreAllowanceResults(entry_name.c_str());
+        } else {
+            if (!CreateGradeResultLists(grade_count_)) {
+                FreeGradeResultLists(grade_count_);
+                continue;
+            }
+            SelectForEntry(entry_name.c_str(), class_line.c_str(), fluid.c_str(), temperature);
+            StoreMaterialResults(entry_name.c_str());
+            FreeGradeResultLists(grade_count_);
+        }
+        status_write(15, 3, ("Completed analyses for " + entry_name).c_str());
+    }
+    return 1;
+}
