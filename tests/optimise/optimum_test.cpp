@@ -4,10 +4,12 @@
 // '#' split of the final values; trial numbering across slots.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 
 #include "optimise/final_value.h"
 #include "optimise_bench.h"
+#include "platform/os.h"
 #include "run/db_paths.h"
 
 namespace {
@@ -53,7 +55,7 @@ std::string Results(const std::vector<Slot>& slots,
         component += "      Shell allowance: Shell allowance-All Classes-E-101\n";
         objects += "  - name: Shell allowance-All Classes-E-101\n    slots:\n";
         for (const auto& [grade, inches] : shell_allowances)
-            objects += "      \"" + grade + "\": {number: " + std::to_string(inches) +
+            objects += "      \"" + grade + "\": {number: " + platform::Format("%.17g", inches) +
                        ", units: INCHES}\n";
     }
     return "objects:\n" + component + objects;
@@ -146,6 +148,21 @@ TEST(OptimumByCost, CheapestOfEachSlotIsWritten) {
                           std::string(15, ' ') + "MM\n"),
               std::string::npos)
         << report;
+}
+
+// Costs and allowances travel as texts ("%f", "%f#%s"): a decimal-comma locale in the host
+// process must not change what is chosen or written.
+TEST(OptimumByCost, DecimalCommaLocale) {
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    Bench bench(Project(kShellAndTube),
+                {{"DESCRIP", kDescrip}, {"COST", CostDatabase({{"M1", 98.75}, {"M2", 98.25}})}});
+    bench.LoadResults(Results({{"Shell material", {{"A", {"M1", "M2"}}}}}, {{"A", 0.125}}));
+    const int result = bench.Job().FindOptimumByCost();
+    std::setlocale(LC_ALL, "C");
+    ASSERT_EQ(result, 1);
+    bench.ReopenStore();
+    EXPECT_EQ(TextOf(bench.Component(), "Shell material"), "M2");
+    EXPECT_EQ(NumberOf(bench.Component(), "Shell allowance"), "3.175 MM");
 }
 
 TEST(OptimumByCost, FreeOrUncostedCandidatesNeverWin) {

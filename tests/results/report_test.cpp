@@ -4,6 +4,7 @@
 // viewer).
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +89,17 @@ TEST(Report, GoldenExample) {
     Bench bench;
     bench.LoadResults(kExampleResults);
     EXPECT_EQ(bench.Job().WriteReport("MATL_SEL.MRP"), 1);
+    EXPECT_EQ(fixture::ReadFile(bench.Path("MATL_SEL.MRP")), Golden("example.MRP"));
+}
+
+// Numbers print the same whatever locale the host process runs in.
+TEST(Report, GoldenExampleInADecimalCommaLocale) {
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    Bench bench;
+    bench.LoadResults(kExampleResults);
+    const int result = bench.Job().WriteReport("MATL_SEL.MRP");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(fixture::ReadFile(bench.Path("MATL_SEL.MRP")), Golden("example.MRP"));
 }
 
