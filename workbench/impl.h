@@ -6,6 +6,7 @@
 // Host-internal: never included by the module.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,17 @@ public:
     virtual bool WriteSlot(const std::string& slot, const SlotValue& value) = 0;
     // All own slots in stored order.
     virtual bool ListSlots(std::vector<std::pair<std::string, SlotValue>>& slots) const = 0;
+
+    // Shortcuts a kind of object may offer for the calls a module makes most; the defaults
+    // go through ReadSlot / ListSlots. The text form of a slot (slot_text.h) into text, which
+    // is left untouched when there is no such slot:
+    virtual bool ReadSlotText(const std::string& slot, std::string& text, bool inherited) const;
+    // Own slot names in stored order, each passed to add(context, name, length):
+    virtual bool ListSlotNames(void (*add)(void*, const char*, int), void* context) const;
+
+    // For the host-call counters: a database object gives its file and id (project objects,
+    // streams and the rest give false).
+    virtual bool OdbTarget(const std::string*& path, std::int64_t& id) const { return false; }
 
     // Name() kept alive for CqvBaseObject::ObjectName (valid until the next call).
     const char* NameText() const {

@@ -2,6 +2,8 @@
 #include "host/qv_lists.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 char* CopyText(const char* text) {
@@ -11,6 +13,17 @@ char* CopyText(const char* text) {
     copy[n] = '\0';
     return copy;
 }
+}  // namespace
+
+// Text -> position of its first entry. The views point into the list's own entries, which stay
+// in place until they are removed or replaced (and those changes drop the index).
+struct CStrListIndex {
+    std::unordered_map<std::string_view, int> first;
+};
+
+namespace {
+// Lists shorter than this are searched by walking them.
+constexpr int kIndexFrom = 32;
 }  // namespace
 
 CDLList::CDLList() = default;
@@ -46,7 +59,10 @@ void* CDLList::ReplaceItemAt(int index, void* item) {
 }
 
 CStrList::CStrList() = default;
-CStrList::~CStrList() { CStrList::RemoveAll(); }
+CStrList::~CStrList() {
+    CStrList::RemoveAll();
+    DropIndex();
+}
 CStrList::CStrList(const CStrList& other) : CDLList() { *this = other; }
 CStrList& CStrList::operator=(const CStrList& other) {
     if (this == &other) return *this;
@@ -54,7 +70,12 @@ CStrList& CStrList::operator=(const CStrList& other) {
     for (int i = 0; i < other.GetLength(); ++i) Append(other.GetTextAt(i));
     return *this;
 }
+void CStrList::DropIndex() const {
+    delete index_;
+    index_ = nullptr;
+}
 void CStrList::RemoveAll() {
+    DropIndex();
     for (CListNode* node : nodes_) delete[] static_cast<char*>(node->Item());
     CDLList::RemoveAll();
 }
@@ -74,11 +95,14 @@ int CStrList::AddTextList(const char* text, char separator) {
     return added;
 }
 int CStrList::Append(const char* text, int) {
-    AppendItem(CopyText(text));
+    char* copy = CopyText(text);
+    AppendItem(copy);
+    if (index_) index_->first.emplace(std::string_view(copy), GetLength() - 1);  // keeps a first
     return 1;
 }
 int CStrList::InsertAt(int index, const char* text) {
     if (index < 0 || index > GetLength()) return 0;
+    DropIndex();
     InsertItemAt(index, CopyText(text));
     return 1;
 }
@@ -89,11 +113,13 @@ int CStrList::Delete(const char* text) {
 }
 int CStrList::RemoveAt(int index) {
     if (index < 0 || index >= GetLength()) return 0;
+    DropIndex();
     delete[] static_cast<char*>(RemoveItemAt(index));
     return 1;
 }
 int CStrList::SetTextAt(int index, const char* text) {
     if (index < 0 || index >= GetLength()) return 0;
+    DropIndex();
     delete[] static_cast<char*>(ReplaceItemAt(index, CopyText(text)));
     return 1;
 }
@@ -104,9 +130,24 @@ const char* CStrList::GetTextAt(int index, void*) const {
 int CStrList::IsMember(const char* text) const { return Find(text) >= 0 ? 1 : 0; }
 int CStrList::Find(const char* text) const {
     const char* wanted = text ? text : "";
-    for (int i = 0; i < GetLength(); ++i)
-        if (std::strcmp(GetTextAt(i), wanted) == 0) return i;
-    return -1;
+    const int length = GetLength();
+    if (length < kIndexFrom && !index_) {
+        for (int i = 0; i < length; ++i)
+            if (std::strcmp(static_cast<const char*>(nodes_[static_cast<std::size_t>(i)]->Item()),
+                            wanted) == 0)
+                return i;
+        return -1;
+    }
+    if (!index_) {
+        index_ = new CStrListIndex;
+        index_->first.reserve(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i)
+            index_->first.emplace(
+                std::string_view(static_cast<const char*>(nodes_[static_cast<std::size_t>(i)]->Item())),
+                i);
+    }
+    auto it = index_->first.find(std::string_view(wanted));
+    return it == index_->first.end() ? -1 : it->second;
 }
 
 CqvString::CqvString(const char* text) : text_(text ? text : "") {}

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "c_number.h"
 #include "workbench.h"
 
 #if !defined(_WIN32)
@@ -45,6 +46,7 @@ const char* const kSchema =
     "CREATE INDEX slots_in_order ON slots(object_id, position);";
 
 const char* const kStatementText[] = {
+    /* kSlotNames     */ "SELECT name FROM slots WHERE object_id = ?1 ORDER BY position",
     /* kFindObject    */ "SELECT id FROM objects WHERE name = ?1",
     /* kObjectExists  */ "SELECT 1 FROM objects WHERE id = ?1",
     /* kCreateObject  */ "INSERT INTO objects(name, inherits) VALUES(?1, ?2)",
@@ -68,7 +70,8 @@ const char* const kStatementText[] = {
 };
 
 // A prepared statement in use: reset and unbound when the scope ends, so the cached
-// statement is ready for its next use and holds no read lock.
+// statement is ready for its next use and holds no read lock. Bound texts are not copied:
+// they must outlive the Use (every caller binds its own arguments or locals declared first).
 class Use {
   public:
     explicit Use(sqlite3_stmt* stmt) : stmt_(stmt) {}
@@ -84,11 +87,11 @@ class Use {
     sqlite3_stmt* get() const { return stmt_; }
     void Bind(int index, const std::string& text) {
         sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);
     }
     void BindBlob(int index, const std::string& bytes) {
         sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);
     }
     void Bind(int index, ObjectId id) { sqlite3_bind_int64(stmt_, index, id); }
     void Bind(int index, double number) { sqlite3_bind_double(stmt_, index, number); }
@@ -96,10 +99,18 @@ class Use {
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step() { return sqlite3_step(stmt_); }
     std::string Text(int column) const {
+        std::string text;
+        TextInto(column, text);
+        return text;
+    }
+    // The column's bytes into text, reusing its storage.
+    void TextInto(int column, std::string& text) const {
         const void* bytes = sqlite3_column_blob(stmt_, column);
         int n = sqlite3_column_bytes(stmt_, column);
-        return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(n))
-                     : std::string();
+        if (bytes)
+            text.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(n));
+        else
+            text.clear();
     }
 
   private:
@@ -109,13 +120,13 @@ class Use {
 void FillValue(const Use& row, int first, SlotValue& value) {
     value = SlotValue();
     int kind = sqlite3_column_int(row.get(), first);
-    std::string bytes = row.Text(first + 1);
     double number = sqlite3_column_double(row.get(), first + 2);
     if (kind == 1) {
         value.kind = SlotValue::kNumber;
         value.number = number;
-        value.units = row.Text(first + 3);
+        row.TextInto(first + 3, value.units);
     } else if (kind == 2) {
+        std::string bytes = row.Text(first + 1);
         value.kind = SlotValue::kList;
         std::size_t start = 0;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -126,7 +137,24 @@ void FillValue(const Use& row, int first, SlotValue& value) {
         }
     } else {
         value.kind = SlotValue::kText;
-        value.text = std::move(bytes);
+        row.TextInto(first + 1, value.text);
+    }
+}
+
+// The text form of a row's value (kind, text, number) straight into text: a text as it is, a
+// number printed with "%g", a list's entries (each stored with a NUL after it) joined by line
+// feeds.
+void FillText(const Use& row, int first, std::string& text) {
+    int kind = sqlite3_column_int(row.get(), first);
+    if (kind == 1) {
+        text = num::FormatG(sqlite3_column_double(row.get(), first + 2));
+        return;
+    }
+    row.TextInto(first + 1, text);
+    if (kind == 2) {
+        if (!text.empty()) text.pop_back();  // the last entry's NUL
+        for (char& c : text)
+            if (c == '\0') c = '\n';
     }
 }
 
@@ -215,6 +243,7 @@ Connection::~Connection() {
         writers_ = 1;
         EndWrite();
     }
+    EndRead();
     for (sqlite3_stmt*& stmt : statements_) {
         sqlite3_finalize(stmt);
         stmt = nullptr;
@@ -236,9 +265,55 @@ bool Connection::Exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void Connection::Sync() {
+    if (state_ != State::kNone && sqlite3_get_autocommit(db_)) {
+        state_ = State::kNone;
+        ++epoch_;
+    }
+}
+
+void Connection::EnsureRead() {
+    Sync();
+    if (holds_ > 0 && state_ == State::kNone && Exec("BEGIN")) {
+        state_ = State::kRead;
+        ++epoch_;
+    }
+}
+
+void Connection::EndRead() {
+    Sync();
+    if (state_ != State::kRead) return;
+    if (!Exec("COMMIT")) Exec("ROLLBACK");
+    state_ = State::kNone;
+    ++epoch_;
+}
+
+void Connection::Release() {
+    if (holds_ > 0 && --holds_ == 0) EndRead();
+}
+
+bool Connection::Answers(const std::string& given) const {
+    for (const std::string& alias : aliases_)
+        if (alias == given) return true;
+    return false;
+}
+
+void Connection::AddAlias(const std::string& given) {
+    if (Answers(given)) return;
+    constexpr std::size_t kMostAliases = 4;
+    if (aliases_.size() >= kMostAliases) aliases_.erase(aliases_.begin());
+    aliases_.push_back(given);
+}
+
 bool Connection::BeginWrite() {
     if (read_only_) return false;
-    if (writers_ == 0 && !Exec("BEGIN IMMEDIATE")) return false;
+    Sync();
+    if (writers_ == 0) {
+        EndRead();  // a write takes its own transaction
+        if (!Exec("BEGIN IMMEDIATE")) return false;
+        state_ = State::kWrite;
+        ++epoch_;
+    }
     ++writers_;
     return true;
 }
@@ -246,7 +321,10 @@ bool Connection::BeginWrite() {
 bool Connection::EndWrite() {
     if (writers_ <= 0) return false;
     if (--writers_ > 0) return true;
-    if (sqlite3_get_autocommit(db_)) return false;  // the transaction was lost to an error
+    Sync();
+    if (state_ != State::kWrite) return false;  // the transaction was lost to an error
+    state_ = State::kNone;
+    ++epoch_;
     if (Exec("COMMIT")) return true;
     std::fprintf(stderr, "workbench: %s: changes not saved: %s\n", path_.c_str(),
                  LastError().c_str());
@@ -255,6 +333,7 @@ bool Connection::EndWrite() {
 }
 
 ObjectId Connection::FindObject(const std::string& name) {
+    EnsureRead();
     Use q(Prepare(kFindObject));
     if (!q) return 0;
     q.Bind(1, name);
@@ -262,6 +341,7 @@ ObjectId Connection::FindObject(const std::string& name) {
 }
 
 bool Connection::ObjectExists(ObjectId id) {
+    EnsureRead();
     Use q(Prepare(kObjectExists));
     if (!q) return false;
     q.Bind(1, id);
@@ -269,6 +349,7 @@ bool Connection::ObjectExists(ObjectId id) {
 }
 
 ObjectId Connection::CreateObject(const std::string& name, const std::string& inherits) {
+    ++epoch_;
     Use q(Prepare(kCreateObject));
     if (!q) return 0;
     q.Bind(1, name);
@@ -281,6 +362,7 @@ ObjectId Connection::CreateObject(const std::string& name, const std::string& in
 }
 
 bool Connection::Inherits(ObjectId id, std::string& inherits) {
+    EnsureRead();
     Use q(Prepare(kInherits));
     if (!q) return false;
     q.Bind(1, id);
@@ -291,6 +373,7 @@ bool Connection::Inherits(ObjectId id, std::string& inherits) {
 
 bool Connection::DeleteObject(ObjectId id) {
     if (!ObjectExists(id)) return false;
+    ++epoch_;
     {
         Use q(Prepare(kDeleteSlots));
         if (!q) return false;
@@ -304,6 +387,7 @@ bool Connection::DeleteObject(ObjectId id) {
 }
 
 bool Connection::ListObjects(std::vector<std::string>& names) {
+    EnsureRead();
     Use q(Prepare(kListObjects));
     if (!q) return false;
     int rc;
@@ -312,6 +396,7 @@ bool Connection::ListObjects(std::vector<std::string>& names) {
 }
 
 bool Connection::ReadSlot(ObjectId id, const std::string& slot, SlotValue& value) {
+    EnsureRead();
     Use q(Prepare(kReadSlot));
     if (!q) return false;
     q.Bind(1, id);
@@ -323,17 +408,55 @@ bool Connection::ReadSlot(ObjectId id, const std::string& slot, SlotValue& value
 
 bool Connection::ReadSlotInherited(ObjectId id, const std::string& slot, SlotValue& value) {
     std::set<ObjectId> seen;
+    std::string parent;
     while (id != 0 && seen.insert(id).second) {
         if (ReadSlot(id, slot, value)) return true;
-        std::string parent;
         if (!Inherits(id, parent) || parent.empty()) return false;
         id = FindObject(parent);
     }
     return false;
 }
 
+bool Connection::ReadSlotText(ObjectId id, const std::string& slot, std::string& text,
+                              bool inherited) {
+    EnsureRead();
+    std::set<ObjectId> seen;
+    std::string parent;
+    // Along the chain only when asked, and never twice through one object.
+    while (id != 0 && (!inherited || seen.insert(id).second)) {
+        {
+            Use q(Prepare(kReadSlot));
+            if (!q) return false;
+            q.Bind(1, id);
+            q.Bind(2, slot);
+            if (q.Step() == SQLITE_ROW) {
+                FillText(q, 0, text);
+                return true;
+            }
+        }
+        if (!inherited || !Inherits(id, parent) || parent.empty()) return false;
+        id = FindObject(parent);
+    }
+    return false;
+}
+
+bool Connection::ListSlotNames(ObjectId id, void (*add)(void*, const char*, int), void* context) {
+    if (!ObjectExists(id)) return false;
+    Use q(Prepare(kSlotNames));
+    if (!q) return false;
+    q.Bind(1, id);
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) {
+        const void* bytes = sqlite3_column_blob(q.get(), 0);
+        add(context, bytes ? static_cast<const char*>(bytes) : "", sqlite3_column_bytes(q.get(), 0));
+    }
+    return rc == SQLITE_DONE;
+}
+
 bool Connection::WriteSlot(ObjectId id, const std::string& slot, const SlotValue& value) {
     if (!ObjectExists(id)) return false;
+    ++epoch_;
+    std::string bytes;  // a list's entries; bound below, so declared before the statement's use
     Use q(Prepare(kWriteSlot));
     if (!q) return false;
     q.Bind(1, id);
@@ -352,7 +475,6 @@ bool Connection::WriteSlot(ObjectId id, const std::string& slot, const SlotValue
             q.Bind(6, value.units);
             break;
         case SlotValue::kList: {
-            std::string bytes;
             for (const std::string& entry : value.list) {
                 bytes.append(entry.c_str());  // entries are C texts: nothing after a NUL
                 bytes.push_back('\0');
@@ -467,8 +589,42 @@ std::shared_ptr<Connection> Cached(const FileState& state) {
 }
 }  // namespace
 
+namespace {
+std::shared_ptr<Connection> AcquireFile(const std::string& given, bool create);
+
+bool IsAbsolute(const std::string& path) {
+#if defined(_WIN32)
+    return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
+           (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
+            (path[1] == '\\' || path[1] == '/'));
+#else
+    return !path.empty() && path[0] == '/';
+#endif
+}
+
+// A connection a live handle opened by this same absolute path: the file it names is the one
+// that handle uses, so it is not looked at again.
+std::shared_ptr<Connection> Live(const std::string& given) {
+    for (const auto& conn : Cache())
+        if (conn->Held() && conn->Answers(given)) return conn;
+    return nullptr;
+}
+
+std::shared_ptr<Connection> Named(std::shared_ptr<Connection> conn, const std::string& given) {
+    if (conn && IsAbsolute(given)) conn->AddAlias(given);
+    return conn;
+}
+}  // namespace
+
 std::shared_ptr<Connection> Acquire(const std::string& given, bool create) {
     if (given.empty()) return nullptr;
+    if (auto conn = Live(given)) return conn;
+    return Named(AcquireFile(given, create), given);
+}
+
+namespace {
+// Acquire without the live-handle shortcut: resolves the path and looks at the file.
+std::shared_ptr<Connection> AcquireFile(const std::string& given, bool create) {
     std::string path = ResolvePath(given);
     FileState state = Inspect(path);
     if (!state.exists) {
@@ -493,9 +649,11 @@ std::shared_ptr<Connection> Acquire(const std::string& given, bool create) {
     Remember(conn);
     return conn;
 }
+}  // namespace
 
 void DropCachedConnections() {
     auto& cache = Cache();
+    for (const auto& conn : cache) conn->ClearAliases();
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->use_count() == 1)
             it = cache.erase(it);

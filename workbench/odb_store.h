@@ -4,7 +4,16 @@
 // the path still names the same file (device and inode) with the same writability, and a
 // connection that a handle still uses is never closed under it. A handle's writes form one
 // transaction, committed when the last writing handle on that connection lets go, so a crash
-// never leaves a half-written object. Host-internal: never included by the module.
+// never leaves a half-written object.
+//
+// Speed: a module reads through many short-lived handles nested in a longer one (an object
+// handle per material inside the database handle of a whole step), and SQLite pays a lock,
+// a journal check and a file-header read for every statement outside a transaction. So while
+// any handle holds a connection its reads share one read transaction, ended when the last
+// handle lets go (or when a write begins, which starts its own); a handle opened on a path
+// that a live handle already holds takes that connection without looking at the file again;
+// and an object's existence, once checked inside a transaction, is not asked again until the
+// connection writes or the transaction ends. Host-internal: never included by the module.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +53,19 @@ class Connection {
     bool BeginWrite();
     bool EndWrite();
 
+    // A handle using the connection: while one is held, reads share a read transaction.
+    void Hold() { ++holds_; }
+    void Release();
+    bool Held() const { return holds_ > 0; }
+    // Non-zero while a transaction keeps what this connection sees from changing: the same
+    // value means nothing changed in between. 0 when no transaction is open.
+    std::uint64_t Stamp() const { return state_ == State::kNone ? 0 : epoch_; }
+
+    // The paths (as given, absolute only) handles opened this connection by, for Acquire.
+    bool Answers(const std::string& given) const;
+    void AddAlias(const std::string& given);
+    void ClearAliases() { aliases_.clear(); }
+
     // 0 when there is no such object.
     ObjectId FindObject(const std::string& name);
     bool ObjectExists(ObjectId id);
@@ -58,6 +80,12 @@ class Connection {
     bool ReadSlot(ObjectId id, const std::string& slot, SlotValue& value);
     // Own slot, else the object it inherits from, and so on; stops at a cycle.
     bool ReadSlotInherited(ObjectId id, const std::string& slot, SlotValue& value);
+    // The slot's text form (SlotText of slot_text.h) straight into text, whose storage is
+    // reused; text is untouched when there is no such slot.
+    bool ReadSlotText(ObjectId id, const std::string& slot, std::string& text, bool inherited);
+    // Slot names in stored order, each passed to add (context, text, length); false when the
+    // object is missing.
+    bool ListSlotNames(ObjectId id, void (*add)(void*, const char*, int), void* context);
     // An existing slot keeps its place; a new one goes after the others.
     bool WriteSlot(ObjectId id, const std::string& slot, const SlotValue& value);
     bool ListSlots(ObjectId id, std::vector<std::pair<std::string, SlotValue>>& slots);
@@ -73,6 +101,7 @@ class Connection {
 
   private:
     enum Statement : int {
+        kSlotNames,
         kFindObject,
         kObjectExists,
         kCreateObject,
@@ -87,13 +116,25 @@ class Connection {
     };
     Connection() = default;
     sqlite3_stmt* Prepare(Statement which);
+    // Starts the shared read transaction when a handle is held and none is open.
+    void EnsureRead();
+    // Ends the shared read transaction when one is open.
+    void EndRead();
+    // Notices a transaction that SQLite ended on its own (after an error).
+    void Sync();
 
+    enum class State { kNone, kRead, kWrite };
     sqlite3* db_ = nullptr;
     std::string path_;
     bool read_only_ = false;
     int writers_ = 0;
+    int holds_ = 0;
+    State state_ = State::kNone;
+    std::uint64_t epoch_ = 1;
+    std::vector<std::string> aliases_;
     sqlite3_stmt* statements_[kStatementCount] = {};
 };
+
 
 // A database path as the host reads it: a bare name (no directory part) is looked up in the
 // current directory, then in the installation setting "SourceDir"; when found in neither it
@@ -106,7 +147,8 @@ std::string ResolvePath(const std::string& path);
 // Knowledge-base files that are not writable are opened read-only.
 std::shared_ptr<Connection> Acquire(const std::string& path, bool create);
 
-// Closes every cached connection not in use (before a file is replaced or removed).
+// Closes every cached connection not in use (before a file is replaced or removed), and makes
+// the ones in use look at their path again for the next handle.
 void DropCachedConnections();
 
 }  // namespace wb::odb

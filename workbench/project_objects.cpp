@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "host/qv_project.h"
+#include "host_counters.h"
 #include "project_impl.h"
 
 namespace wb::project {
@@ -25,7 +26,18 @@ T* Owner(const CqvBase* owner) {
     }
 }
 
+CqvImpl* OpenItemInStore(const char* name, int class_code, CqvBase* owner, int create);
+
+// Counted, and timed as a possible trial-name probe.
 CqvImpl* OpenItem(const char* name, int class_code, CqvBase* owner, int create) {
+    wb::counters::Count(wb::counters::kItemOpen);
+    const double t0 = wb::counters::Timing() ? wb::counters::Now() : 0;
+    CqvImpl* impl = OpenItemInStore(name, class_code, owner, create);
+    wb::counters::ItemOpened(impl, t0, create != 0);
+    return impl;
+}
+
+CqvImpl* OpenItemInStore(const char* name, int class_code, CqvBase* owner, int create) {
     try {
         if (!name || !*name) return new NullImpl;
         const StoredImpl* parent = nullptr;
@@ -221,7 +233,10 @@ int CqvSimCase::IsValid() const { return ::wb::project::IsValid(impl_) ? 1 : 0; 
 
 // ---- CqvItemObject, CqvProjectObject
 
-int CqvItemObject::Exists() const { return ::wb::project::IsValid(impl_) ? 1 : 0; }
+int CqvItemObject::Exists() const {
+    wb::counters::Count(wb::counters::kItemCheck);
+    return ::wb::project::IsValid(impl_) ? 1 : 0;
+}
 
 CqvProjectObject::CqvProjectObject(const char* name, int class_code, CqvBase* owner, int create)
     : CqvItemObject(OpenItem(name, class_code, owner, create)) {}
@@ -230,9 +245,14 @@ CqvProjectObject::CqvProjectObject(CqvImpl* impl) : CqvItemObject(impl ? impl : 
 
 CqvProjectObject::~CqvProjectObject() = default;
 
-int CqvProjectObject::IsValid() const { return ::wb::project::IsValid(impl_) ? 1 : 0; }
+int CqvProjectObject::IsValid() const {
+    wb::counters::Count(wb::counters::kItemCheck);
+    return ::wb::project::IsValid(impl_) ? 1 : 0;
+}
 
 int CqvProjectObject::Commit() {
+    wb::counters::Count(wb::counters::kItemCommit);
+    wb::counters::ItemUsed(impl_);
     ItemImpl* item = Item(impl_);
     try {
         return item && item->Commit() ? 1 : 0;
@@ -242,6 +262,8 @@ int CqvProjectObject::Commit() {
 }
 
 int CqvProjectObject::Delete() {
+    wb::counters::Count(wb::counters::kItemDelete);
+    wb::counters::ItemUsed(impl_);
     ItemImpl* item = Item(impl_);
     try {
         return item && item->Delete() ? 1 : 0;
@@ -250,11 +272,11 @@ int CqvProjectObject::Delete() {
     }
 }
 
-int CqvProjectObject::Evaluate(const char* name, QV_SPECS_TYPE type, int* result1, int* result2,
-                               int* result3) {
+namespace {
+int EvaluateItem(CqvImpl* impl, int* result1, int* result2, int* result3) {
     for (int* result : {result1, result2, result3})
         if (result) *result = 0;
-    ItemImpl* item = Item(impl_);
+    ItemImpl* item = Item(impl);
     if (!item || item->Row().class_code != kClassItem) return 0;
     try {
         return item->Valid() && EvaluateCost(*item) ? 1 : 0;
@@ -262,8 +284,21 @@ int CqvProjectObject::Evaluate(const char* name, QV_SPECS_TYPE type, int* result
         return 0;
     }
 }
+}  // namespace
+
+int CqvProjectObject::Evaluate(const char* name, QV_SPECS_TYPE type, int* result1, int* result2,
+                               int* result3) {
+    wb::counters::Count(wb::counters::kItemEvaluate);
+    wb::counters::ItemUsed(impl_);
+    const double t0 = wb::counters::Timing() ? wb::counters::Now() : 0;
+    int costed = EvaluateItem(impl_, result1, result2, result3);
+    if (wb::counters::Timing()) wb::counters::EvaluateTook(wb::counters::Now() - t0);
+    return costed;
+}
 
 int CqvProjectObject::GetPortFunction(const char* connector, std::string& text) const {
+    wb::counters::Count(wb::counters::kConnector);
+    wb::counters::ItemUsed(impl_);
     if (!connector) return 0;
     ItemImpl* item = Item(impl_);
     if (!item || item->Row().class_code != kClassItem) return 0;
@@ -278,6 +313,8 @@ int CqvProjectObject::GetPortFunction(const char* connector, std::string& text) 
 }
 
 CqvConnectorList* CqvProjectObject::GetConnectors(int direction, int option, void* unused) const {
+    wb::counters::Count(wb::counters::kConnector);
+    wb::counters::ItemUsed(impl_);
     ItemImpl* item = Item(impl_);
     if (!item || item->Row().class_code != kClassItem) return nullptr;
     try {
@@ -294,6 +331,8 @@ CqvConnectorList* CqvProjectObject::GetConnectors(int direction, int option, voi
 }
 
 int CqvProjectObject::GetCategoryCode(std::string& text) const {
+    wb::counters::Count(wb::counters::kProjectRead);
+    wb::counters::ItemUsed(impl_);
     try {
         auto row = ComponentRow(impl_);
         if (!row || !row->category) return 0;
@@ -305,6 +344,8 @@ int CqvProjectObject::GetCategoryCode(std::string& text) const {
 }
 
 int CqvProjectObject::GetItemTypeCode(std::string& text) const {
+    wb::counters::Count(wb::counters::kProjectRead);
+    wb::counters::ItemUsed(impl_);
     try {
         auto row = ComponentRow(impl_);
         if (!row || !row->item_type) return 0;
@@ -326,6 +367,7 @@ const CqvObjectInfoNode* CqvConnector::GetConnectedInfo() const {
 }
 
 CqvConnector* CqvConnectorInfoNode::InstantiateConnector(CqvProject* project, int option) const {
+    wb::counters::Count(wb::counters::kConnector);
     ProjectImpl* store = Owner<ProjectImpl>(project);
     if (!store) return nullptr;
     std::int64_t component = 0;
@@ -390,7 +432,9 @@ CqvImpl* OpenConfig(CqvProject* project, int type) {
 }  // namespace
 
 CqvStream::CqvStream(const char* name, int type, CqvProject* project, int option)
-    : CqvValueObject(OpenStream(name, type, project)) {}
+    : CqvValueObject(OpenStream(name, type, project)) {
+    wb::counters::Count(wb::counters::kStreamOpen);
+}
 CqvStream::~CqvStream() = default;
 int CqvStream::IsValid() const { return ::wb::project::IsValid(impl_) ? 1 : 0; }
 
@@ -403,11 +447,15 @@ int CqvStream::GetLineName(std::string& text) const {
 
 CqvSimCaseObject::CqvSimCaseObject(const char* name, int class_code, CqvSimCase* simcase,
                                    int option)
-    : CqvValueObject(OpenSimCaseObject(name, class_code, simcase)) {}
+    : CqvValueObject(OpenSimCaseObject(name, class_code, simcase)) {
+    wb::counters::Count(wb::counters::kStreamOpen);
+}
 CqvSimCaseObject::~CqvSimCaseObject() = default;
 int CqvSimCaseObject::IsValid() const { return ::wb::project::IsValid(impl_) ? 1 : 0; }
 
 CqvProjectConfig::CqvProjectConfig(CqvProject* project, int type, const char* name, int option)
-    : CqvValueObject(OpenConfig(project, type)) {}
+    : CqvValueObject(OpenConfig(project, type)) {
+    wb::counters::Count(wb::counters::kStreamOpen);
+}
 CqvProjectConfig::~CqvProjectConfig() = default;
 int CqvProjectConfig::IsValid() const { return ::wb::project::IsValid(impl_) ? 1 : 0; }

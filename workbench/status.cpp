@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/qv_services.h"
+#include "host_counters.h"
 #include "terminal.h"
 #include "workbench.h"
 
@@ -30,6 +31,8 @@ void ShowProgress(int percent, const std::string& text) {
 }  // namespace
 
 void status_init(const char* title, const char* module, const char* mode) {
+    wb::counters::Count(wb::counters::kStatus);
+    wb::counters::StatusWindow(true);
     wb::Record record;
     record.kind = wb::Record::kStatusInit;
     record.text =
@@ -38,6 +41,7 @@ void status_init(const char* title, const char* module, const char* mode) {
 }
 
 void status_write(int percent, int level, const char* text) {
+    wb::counters::Count(wb::counters::kStatus);
     wb::Record record;
     record.kind = wb::Record::kStatus;
     record.percent = percent;
@@ -48,6 +52,8 @@ void status_write(int percent, int level, const char* text) {
 }
 
 void status_close() {
+    wb::counters::Count(wb::counters::kStatus);
+    wb::counters::StatusWindow(false);
     wb::Record record;
     record.kind = wb::Record::kStatusClose;
     wb::Host::Get().AddRecord(std::move(record));

@@ -6,6 +6,7 @@
 
 #include "c_number.h"
 #include "host/qv_odb.h"
+#include "host_counters.h"
 #include "impl.h"
 #include "slot_text.h"
 
@@ -53,12 +54,31 @@ bool SlotNumber(const SlotValue& value, double& number, std::string& units) {
 
 }  // namespace wb
 
+// ---- shortcuts of CqvImpl, by default over ReadSlot / ListSlots ----
+
+bool CqvImpl::ReadSlotText(const std::string& slot, std::string& text, bool inherited) const {
+    SlotValue value;
+    if (!(inherited ? ReadSlotInherited(slot, value) : ReadSlot(slot, value))) return false;
+    text = wb::SlotText(value);
+    return true;
+}
+
+bool CqvImpl::ListSlotNames(void (*add)(void*, const char*, int), void* context) const {
+    std::vector<std::pair<std::string, SlotValue>> slots;
+    if (!ListSlots(slots)) return false;
+    for (const auto& slot : slots) add(context, slot.first.data(), static_cast<int>(slot.first.size()));
+    return true;
+}
+
 // ---- allocator and roots ----
 
 void* CqvBaseMem::operator new(std::size_t size) { return ::operator new(size); }
 void CqvBaseMem::operator delete(void* p) noexcept { ::operator delete(p); }
 
-CqvBase::~CqvBase() { delete impl_; }
+CqvBase::~CqvBase() {
+    wb::counters::HandleGone(impl_);
+    delete impl_;
+}
 
 const char* CqvBaseObject::ObjectName() const {
     if (!impl_ || !impl_->Valid()) return "";
@@ -105,12 +125,43 @@ void CqvSlot::SetList(const CStrList& list) {
 
 namespace {
 
+namespace counters = wb::counters;
+
+// Counts one value call of the kind given for database objects (odb) or project objects, and
+// records a database read when reads are recorded.
+void Counted(const CqvImpl* impl, counters::Call odb, counters::Call project,
+             counters::Read::Op op, const char* slot) {
+    if (!counters::Enabled() || !impl) return;
+    const std::string* path = nullptr;
+    std::int64_t id = 0;
+    if (impl->OdbTarget(path, id)) {
+        counters::Count(odb);
+        if (counters::Recording() && odb != counters::kOdbWrite)
+            counters::RecordRead(op, *path, id, slot ? slot : "");
+    } else {
+        counters::Count(project);
+        counters::ItemUsed(impl);
+    }
+}
+
 bool Read(const CqvImpl* impl, const char* slot, SlotValue& value, bool inherited) {
+    Counted(impl, counters::kOdbRead, counters::kProjectRead,
+            inherited ? counters::Read::kInherited : counters::Read::kSlot, slot);
     if (!impl || !slot) return false;
     return inherited ? impl->ReadSlotInherited(slot, value) : impl->ReadSlot(slot, value);
 }
 
+int ReadText(const CqvImpl* impl, const char* slot, std::string& text, bool inherited) {
+    Counted(impl, counters::kOdbRead, counters::kProjectRead,
+            inherited ? counters::Read::kInherited : counters::Read::kSlot, slot);
+    if (!impl || !slot) return 0;
+    thread_local std::string name;  // the slot name, without an allocation per call
+    name.assign(slot);
+    return impl->ReadSlotText(name, text, inherited) ? 1 : 0;
+}
+
 int Write(CqvImpl* impl, const char* slot, const SlotValue& value) {
+    Counted(impl, counters::kOdbWrite, counters::kProjectWrite, counters::Read::kSlot, slot);
     if (!impl || !slot) return 0;
     return impl->WriteSlot(slot, value) ? 1 : 0;
 }
@@ -118,10 +169,7 @@ int Write(CqvImpl* impl, const char* slot, const SlotValue& value) {
 }  // namespace
 
 int CqvValueObject::GetValue(const char* slot, std::string& text) const {
-    SlotValue value;
-    if (!Read(impl_, slot, value, false)) return 0;
-    text = wb::SlotText(value);
-    return 1;
+    return ReadText(impl_, slot, text, false);
 }
 
 int CqvValueObject::GetValue(const char* slot, double& number, std::string& units) const {
@@ -153,10 +201,7 @@ int CqvValueObject::GetValue(const char* slot, CqvSlot& holder) const {
 
 int CqvValueObject::GetValueWithInheritance(const char* slot, std::string& text,
                                             void* unused) const {
-    SlotValue value;
-    if (!Read(impl_, slot, value, true)) return 0;
-    text = wb::SlotText(value);
-    return 1;
+    return ReadText(impl_, slot, text, true);
 }
 
 int CqvValueObject::GetValueWithInheritance(const char* slot, double& number,
@@ -167,15 +212,24 @@ int CqvValueObject::GetValueWithInheritance(const char* slot, double& number,
 }
 
 int CqvValueObject::GetSlots(CStrList& names, int option1, int option2) const {
+    Counted(impl_, counters::kOdbList, counters::kProjectList, counters::Read::kSlotNames, "");
     if (!impl_) return 0;
-    std::vector<std::pair<std::string, SlotValue>> slots;
-    if (!impl_->ListSlots(slots)) return 0;
-    for (const auto& slot : slots) names.Append(slot.first.c_str());
-    return 1;
+    std::string name;
+    struct Context {
+        CStrList* names;
+        std::string* name;
+    } context{&names, &name};
+    auto add = [](void* c, const char* text, int n) {
+        auto* ctx = static_cast<Context*>(c);
+        ctx->name->assign(text, static_cast<std::size_t>(n));
+        ctx->names->Append(ctx->name->c_str());
+    };
+    return impl_->ListSlotNames(add, &context) ? 1 : 0;
 }
 
 int CqvValueObject::LoadAllSlots(CStrList& names, CStrList& values, int option,
                                  QV_SLOT_TYPE type) const {
+    Counted(impl_, counters::kOdbList, counters::kProjectList, counters::Read::kAllSlots, "");
     if (!impl_) return 0;
     std::vector<std::pair<std::string, SlotValue>> slots;
     if (!impl_->ListSlots(slots)) return 0;

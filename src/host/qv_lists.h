@@ -44,6 +44,8 @@ protected:
     std::vector<CListNode*> nodes_;
 };
 
+struct CStrListIndex;  // the host's private search index of a long list
+
 // List of texts, in insertion order, duplicates allowed. Entries are owned copies.
 class QV_API CStrList : public CDLList {
 public:
@@ -72,6 +74,12 @@ public:
     int IsMember(const char* text) const;
     // Position of the first entry equal to text, or -1.
     int Find(const char* text) const;
+
+private:
+    // Built by Find on a long list so that repeated searches do not walk it; dropped by any
+    // change other than an append.
+    void DropIndex() const;
+    mutable CStrListIndex* index_ = nullptr;
 };
 
 // Host string: a small owned text with the few operations the module needs.

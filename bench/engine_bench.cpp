@@ -1,0 +1,157 @@
+// The selection engine on its own (linked to the module's internals): rule-text parsing and
+// evaluation over the bundled knowledge base's rule texts, and one selector run per material
+// class on generated knowledge bases of N materials, each against the floor of its reads.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_env.h"
+#include "engine/matl_sel.h"
+#include "engine/selectors.h"
+#include "floor.h"
+#include "host/qv_odb.h"
+#include "run/db_paths.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bundled kb/ loaded into the work folder once per process.
+std::string SampleKb() {
+    static std::string dir = [] {
+        const fs::path out = fs::path(bench::WorkDir()) / "sample" / "kb";
+        for (const auto& entry : fs::directory_iterator(fs::path(bench::SourceDir()) / "kb"))
+            if (entry.path().extension() == ".yaml")
+                wb::LoadObjectDatabaseFile(entry.path().string(), out.string());
+        return out.string();
+    }();
+    return dir;
+}
+
+void PointAt(const std::string& kb) {
+    auto at = [&](const char* name) { return (fs::path(kb) / name).string(); };
+    g_db_paths.descrip = at("DESCRIP");
+    g_db_paths.menutext = at("MENUTEXT");
+    g_db_paths.material = at("MATERIAL");
+    g_db_paths.pxprop = at("PXPROP");
+    g_db_paths.plate = at("PLATE");
+    g_db_paths.applica = at("APPLICA");
+    g_db_paths.tubematl = at("TUBEMATL");
+    g_db_paths.cladmatl = at("CLADMATL");
+}
+
+// Every (material, rule text) of every corrosion object of a MATERIAL database.
+std::vector<std::pair<std::string, std::string>> RuleTexts(const std::string& material_db) {
+    std::vector<std::pair<std::string, std::string>> rules;
+    CqvODB db(0, material_db.c_str(), 0);
+    CStrList objects;
+    db.GetObjects(objects);
+    for (int i = 0; i < objects.GetLength(); ++i) {
+        std::string name = objects.GetTextAt(i);
+        if (name.find(" - Corrosion") == std::string::npos) continue;
+        CqvGenericObject object(0, material_db.c_str(), name.c_str(), 0, nullptr, 0);
+        CStrList slots, values;
+        object.LoadAllSlots(slots, values);
+        for (int s = 0; s < slots.GetLength(); ++s) {
+            std::string slot = slots.GetTextAt(s);
+            if (slot == "Temperature" || slot == "Concentration" || slot == "Type") continue;
+            rules.emplace_back(slot, values.GetTextAt(s));
+        }
+    }
+    return rules;
+}
+
+int LineCount(const std::string& text) {
+    int lines = text.empty() ? 0 : 1;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+// A request as a run fills it, with its eight host result lists.
+struct Request {
+    SelectionRequest r;
+    std::vector<LIST2_HANDLE> lists;
+    Request(const std::string& fluid, double temperature, const char* key) {
+        r.temperature = temperature;
+        r.concentration = 100;
+        r.temperature_tolerance = 10;
+        r.concentration_tolerance = 10;
+        r.design_code = std::string("ASME");
+        r.desired_grade = std::string("C");
+        r.fluid = fluid;
+        r.equipment_key = std::string(key);
+        r.entry_name = std::string("Shell material");
+        for (int i = 0; i < 8; ++i) lists.push_back(list2_create());
+        r.result_lists = lists.data();
+        r.list_count = 8;
+    }
+    ~Request() {
+        for (LIST2_HANDLE l : lists) list2_delete(l);
+    }
+};
+
+void BM_RuleLines(benchmark::State& state) {
+    const auto rules = RuleTexts((fs::path(SampleKb()) / "MATERIAL").string());
+    std::int64_t lines = 0;
+    for (const auto& rule : rules) lines += LineCount(rule.second);
+    Request request("Bench", 150, "VES VERT");
+    CPlate plate;
+    plate.BeginRun(&request.r);
+    plate.DefaultTemperature() = {32, 400};
+    plate.DefaultConcentration() = {0, 100};
+    plate.SetMaxGradeIndex(plate.GradeIndex("D"));
+    for (auto _ : state) {
+        for (const auto& [material, text] : rules) plate.ApplyRuleText(material.c_str(), text.c_str());
+        for (GradeList& list : plate.GradeLists()) list.resize(1);
+    }
+    plate.EndRun();
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_RuleLines);
+
+const char* const kClasses[] = {"Plate", "Tube", "Clad Plate", "Casting"};
+
+// One selector run of a class on the generated knowledge base of N materials.
+void SelectOnce(int klass) {
+    Request request("Acetic Acid", 150, "VES VERT");
+    CMatlSel sel;
+    benchmark::DoNotOptimize(sel.Select(&request.r, kClasses[klass]));
+}
+
+void BM_EngineSelect(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int klass = static_cast<int>(state.range(1));
+    PointAt((fs::path(bench::EnsureKb(bench::ScalingOptions(n))) / "kb").string());
+    SelectOnce(klass);  // warm
+    for (auto _ : state) SelectOnce(klass);
+    state.SetLabel(kClasses[klass]);
+}
+BENCHMARK(BM_EngineSelect)
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EngineFloor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int klass = static_cast<int>(state.range(1));
+    PointAt((fs::path(bench::EnsureKb(bench::ScalingOptions(n))) / "kb").string());
+    std::vector<std::string> paths;
+    std::vector<wb::counters::Read> reads;
+    bench::RecordReads([&] { SelectOnce(klass); }, paths, reads);
+    bench::Floor floor(paths, reads);
+    floor.Replay();
+    for (auto _ : state) benchmark::DoNotOptimize(floor.Replay());
+    state.counters["reads"] = static_cast<double>(floor.Reads());
+    state.SetLabel(kClasses[klass]);
+}
+BENCHMARK(BM_EngineFloor)
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
