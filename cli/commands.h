@@ -1,0 +1,49 @@
+// The commands of the matsel program, one function each, called by main.cpp once CLI11 has
+// read the command line. Each gives the exit code (common.h) and throws wb::InputError or
+// UsageError for input it cannot use, which main turns into one line and exit 2.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct RunOptions {
+    std::string project;    // a project YAML file or a project store
+    std::string component;  // empty with all
+    bool all = false;
+    std::string kb;
+    std::string workdir = ".";
+    std::vector<std::string> settings;  // NAME=VALUE
+    bool yes = false;
+    bool no = false;
+    bool quiet = false;
+    std::string log;  // empty: no log
+};
+int RunCommand(const RunOptions& options);
+
+struct DemoOptions {
+    std::string source;   // the tree holding kb/ and examples/
+    std::string workdir;  // default: SOURCE/build/demo
+    bool quiet = false;
+    std::string log;
+};
+int DemoCommand(const DemoOptions& options);
+
+int OdbLoadCommand(const std::vector<std::string>& files, const std::string& out_dir);
+int OdbDumpCommand(const std::string& db);
+
+struct ResultsOptions {
+    std::string component;
+    std::string workdir = ".";
+    bool json = false;
+};
+int ResultsCommand(const ResultsOptions& options);
+
+struct KbCheckOptions {
+    std::string kb;                   // --kb DIR
+    std::vector<std::string> inputs;  // FILE.yaml or DIR, each
+};
+int KbCheckCommand(const KbCheckOptions& options);
+
+}  // namespace cli

@@ -1,0 +1,70 @@
+// What every command of the matsel program shares: the exit codes, the error that means "the
+// command line itself is wrong", and the few file helpers the commands need (absolute paths
+// taken before the work directory changes, whole-file writes that never leave half a file,
+// file names made from component names).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Exit codes of every command.
+enum Exit : int {
+    kExitOk = 0,      // done; for run, the module gave 1
+    kExitFailed = 1,  // the module gave 0, results not found, knowledge-base findings
+    kExitUsage = 2,   // the command line or its input cannot be used
+};
+
+// A command line that cannot be used (exit 2), beyond what the parser itself refuses.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// path made absolute against the current directory (unchanged when it already is).
+std::string Absolute(const std::string& path);
+
+// The whole file; throws wb::InputError naming the file when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+
+// Writes text to path through a temporary file beside it that is renamed over path at the
+// end, so that readers see the old file or the new one, never a part. Throws
+// std::runtime_error naming the file when it cannot be written.
+void WriteFileAtomically(const std::string& path, const std::string& text);
+
+// Copies from to to (replacing to) in the same way.
+void CopyFileAtomically(const std::string& from, const std::string& to);
+
+// True when path is an SQLite file (a project store or an object database, not a text).
+bool IsSqliteFile(const std::string& path);
+
+// A file name for a component's own file: characters that could change the path (separators,
+// drive colons, wildcards, controls) become '_', and a name of only dots gets a leading '_'.
+std::string SafeFileName(const std::string& name);
+
+// The YAML files (*.yaml, *.yml) directly in dir, sorted by name.
+std::vector<std::string> YamlFilesIn(const std::string& dir);
+
+// "NAME=VALUE" split at the first '='; throws UsageError for a text without '=' or an empty NAME.
+std::pair<std::string, std::string> SplitSetting(const std::string& text);
+
+}  // namespace cli
+
+namespace cli {
+
+// Changes the current directory for the lifetime of the object (the module writes MSRESULT and
+// MATL_SEL.MRP into the current directory). Throws std::runtime_error when dir cannot be entered.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const std::string& dir);
+    ~ScopedCurrentDir();
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+private:
+    std::string previous_;
+};
+
+}  // namespace cli

@@ -1,0 +1,22 @@
+// Running components of a project one after another in one session (run --all, demo): a
+// progress bar over the components on a terminal (plain lines otherwise, nothing when quiet),
+// the per-call status display switched off meanwhile, each successful component's report kept
+// as <component>.MRP beside MATL_SEL.MRP, and each failure said in one line as it happens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "selection_session.h"
+
+namespace cli {
+
+struct ComponentRun {
+    RunOutcome outcome;
+    std::string report;  // the kept <component>.MRP, empty when the call gave 0
+};
+
+std::vector<ComponentRun> RunComponents(SelectionSession& session,
+                                        const std::vector<std::string>& components, bool quiet);
+
+}  // namespace cli

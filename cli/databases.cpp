@@ -1,0 +1,80 @@
+// Loading databases all or nothing, and finding or building a knowledge base (databases.h).
+#include "databases.h"
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "common.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+// Removes the staging folder on every way out.
+struct StagingDir {
+    fs::path path;
+    ~StagingDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::string Token() {
+    std::random_device device;
+    std::uniform_int_distribution<unsigned> digit(0, 15);
+    std::string token;
+    for (int i = 0; i < 8; ++i) token += "0123456789abcdef"[digit(device)];
+    return token;
+}
+}  // namespace
+
+std::vector<std::string> LoadDatabases(const std::vector<std::string>& yaml_files,
+                                       const std::string& out_dir) {
+    std::map<std::string, std::string> seen;  // database name -> file
+    for (const std::string& file : yaml_files) {
+        std::string name = fs::path(file).stem().string();
+        auto [it, fresh] = seen.emplace(name, file);
+        if (!fresh)
+            throw wb::InputError(file, 0,
+                                 "names the database " + name + " as " + it->second + " does");
+    }
+    std::error_code ec;
+    fs::create_directories(out_dir, ec);
+    if (ec) throw wb::InputError(out_dir, 0, "cannot create the folder: " + ec.message());
+
+    StagingDir staging{fs::path(out_dir) / (".odb-load-" + Token())};
+    std::vector<std::string> staged;
+    for (const std::string& file : yaml_files)
+        staged.push_back(wb::LoadObjectDatabaseFile(file, staging.path.string()));
+
+    std::vector<std::string> paths;
+    for (const std::string& built : staged) {
+        fs::path target = fs::path(out_dir) / fs::path(built).filename();
+        fs::rename(built, target, ec);
+        if (ec)
+            throw wb::InputError(target.string(), 0, "cannot replace the database: " + ec.message());
+        paths.push_back(target.string());
+    }
+    return paths;
+}
+
+std::string PrepareKnowledgeBase(const std::string& kb, const std::string& workdir) {
+    std::error_code ec;
+    if (kb.empty()) {
+        fs::path own = fs::path(workdir) / "kb";
+        return fs::is_directory(own, ec) ? own.string() : workdir;
+    }
+    if (!fs::is_directory(kb, ec)) throw wb::InputError(kb, 0, "--kb: not a folder");
+    if (fs::exists(fs::path(kb) / "DESCRIP", ec)) return kb;
+    std::vector<std::string> yaml = YamlFilesIn(kb);
+    if (yaml.empty()) return kb;  // the run then names the database it misses
+    fs::path built = fs::path(workdir) / "kb";
+    if (fs::equivalent(built, kb, ec)) return kb;
+    LoadDatabases(yaml, built.string());
+    return built.string();
+}
+
+}  // namespace cli

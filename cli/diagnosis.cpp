@@ -1,0 +1,146 @@
+// One-line diagnosis of a failed call (diagnosis.h). Each branch follows the step of the run
+// whose status text was the last one shown, and checks what that step needs.
+#include "diagnosis.h"
+
+#include <filesystem>
+
+#include "host/qv_odb.h"
+#include "host/qv_project.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+const char kReadinessText[] =
+    "Equipment has to mapped and sized before performing material selection. Fluid Streams "
+    "should be connected.";
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string FirstLine(const std::string& text) {
+    std::size_t end = text.find_first_of("\r\n");
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// The module joins a folder and a database name with the platform's separator.
+std::string Join(const std::string& dir, const std::string& name) {
+#if defined(_WIN32)
+    return dir + "\\" + name;
+#else
+    return dir + "/" + name;
+#endif
+}
+
+bool DatabaseExists(const std::string& path) { return CqvODB(0, path.c_str(), 0).Exists() != 0; }
+
+std::string SettingOr(const std::string& name, const std::string& fallback) {
+    std::string value;
+    return wb::Host::Get().Setting(name, value) ? value : fallback;
+}
+
+std::string NotReady() {
+    std::string value;
+    if (!wb::Host::Get().Setting("Material Selection", value))
+        return "not ready: the installation setting \"Material Selection\" is not set (it must "
+               "read \"Yes\"; --set \"Material Selection=Yes\")";
+    return "not ready: the installation setting \"Material Selection\" is " + Quoted(value) +
+           ", not \"Yes\"";
+}
+
+// Set-up stopped before checking the databases: a directory setting, or MSRESULT.
+std::string SetupFailed(const std::string& workdir) {
+    for (const char* name : {"SourceDir", "SystemCacheDir"}) {
+        std::string value;
+        if (!wb::Host::Get().Setting(name, value))
+            return std::string("the installation setting \"") + name +
+                   "\" is not set (use --kb DIR)";
+    }
+    return "the results database MSRESULT cannot be created in " + workdir;
+}
+
+// The first database the set-up found missing, in the order it checks them.
+std::string MissingDatabase() {
+    const std::string source = SettingOr("SourceDir", "");
+    const std::string cache = SettingOr("SystemCacheDir", "");
+    const std::pair<const char*, std::string> checked[] = {
+        {"DESCRIP", Join(source, "DESCRIP")},   {"MENUTEXT", Join(source, "MENUTEXT")},
+        {"MATERIAL", Join(source, "MATERIAL")}, {"PXPROP", Join(cache, "PXPROP")},
+        {"PLATE", Join(source, "PLATE")},       {"APPLICA", Join(source, "APPLICA")},
+        {"TUBEMATL", Join(source, "TUBEMATL")},
+    };
+    for (const auto& [name, path] : checked)
+        if (!DatabaseExists(path))
+            return std::string("knowledge-base database ") + name + " not found (looked for " +
+                   path + ")";
+    for (const char* name : {"DESIGN", "STD"})
+        if (!DatabaseExists(name))
+            return std::string("knowledge-base database ") + name +
+                   " not found (looked in the work directory and in " + source + ")";
+    return "a knowledge-base database in " + source + " could not be opened";
+}
+
+// After "Updating results database...": the results reset or the selection logic failed.
+std::string LogicFailed(CqvProjectObject& component, const std::string& workdir) {
+    std::string category, item_type;
+    component.GetCategoryCode(category);
+    component.GetItemTypeCode(item_type);
+    const std::string name = SelectionLogicName(category, item_type);
+    const std::string descrip = Join(SettingOr("SourceDir", ""), "DESCRIP");
+    const std::string codes =
+        " (category " + Quoted(category) + ", item type " + Quoted(item_type) + ")";
+    CqvGenericObject logic(0, descrip.c_str(), name.c_str(), 0, nullptr, 0);
+    if (!logic.IsValid() || !logic.Exists())
+        return "DESCRIP has no selection logic " + Quoted(name) + " for this component" + codes;
+    std::string type;
+    if (logic.GetValue("type", type) && !type.empty()) {
+        CqvGenericObject target(0, descrip.c_str(), type.c_str(), 0, nullptr, 0);
+        if (!target.IsValid() || !target.Exists())
+            return "selection logic " + Quoted(name) + " names the type " + Quoted(type) +
+                   ", which DESCRIP does not have";
+        CStrList slots;
+        target.GetSlots(slots);
+        if (slots.IsEmpty()) return "selection logic " + Quoted(type) + " has no entries";
+    } else {
+        CStrList slots;
+        logic.GetSlots(slots);
+        if (slots.IsEmpty()) return "selection logic " + Quoted(name) + " has no entries";
+    }
+    return "the results database MSRESULT in " + workdir + " could not be updated";
+}
+
+}  // namespace
+
+std::string SelectionLogicName(const std::string& category, const std::string& item_type) {
+    std::string name;
+    if (!category.empty()) name += (category + "     ").substr(0, 4);
+    if (!item_type.empty()) name += (item_type + "     ").substr(0, 10);
+    std::size_t end = name.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectObject& component,
+                            const std::string& workdir) {
+    std::string last_status;
+    for (const wb::Record& record : records) {
+        if (record.kind == wb::Record::kMessage) {
+            if (record.text == kReadinessText) return NotReady();
+            return FirstLine(record.text);
+        }
+        if (record.kind == wb::Record::kStatus && record.text != "Completed material selection..." &&
+            record.text != "Closing material selection...")
+            last_status = record.text;
+    }
+    if (last_status.empty()) return "the module gave 0 without showing anything";
+    if (last_status == "Initializing setup...") return SetupFailed(workdir);
+    if (last_status == "Completed checking all the object files.") return MissingDatabase();
+    if (last_status == "Setting corrosion rates...")
+        return "MATERIAL has no object \"Corrosion Rates - Plate\"";
+    if (last_status == "Updating results database...") return LogicFailed(component, workdir);
+    if (last_status == "Loading Report")
+        return "the report MATL_SEL.MRP could not be written in " + workdir;
+    return "the selection stopped after the status " + Quoted(last_status);
+}
+
+}  // namespace cli

@@ -1,0 +1,118 @@
+// The matsel program: the command line of the workbench host. CLI11 reads the commands and
+// options; each command is one function of commands.h. Data goes to stdout, progress and
+// messages to stderr; exit 0 success, 1 a selection or check that found against the input,
+// 2 a command line or input that cannot be used (with one line saying file:line: why).
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+#include "commands.h"
+#include "common.h"
+#include "workbench.h"
+
+#ifndef MATSEL_SOURCE_DIR
+#define MATSEL_SOURCE_DIR "."
+#endif
+
+namespace {
+
+// Fills one CLI11 application with the commands; the chosen one runs through *action.
+void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
+            cli::DemoOptions& demo, std::vector<std::string>& odb_files, std::string& odb_out,
+            std::string& odb_db, cli::ResultsOptions& results, cli::KbCheckOptions& kb) {
+    app.require_subcommand(1);
+    app.footer(
+        "Run 'matsel COMMAND --help' for the options of a command.\n"
+        "Exit codes: 0 done, 1 the selection (or check) failed, 2 bad command line or input.");
+
+    CLI::App* run_cmd = app.add_subcommand(
+        "run", "Run the material selection for one component (or --all) of a project");
+    run_cmd->add_option("--project", run.project, "Project YAML file or project store")
+        ->required();
+    run_cmd->add_option("--component", run.component, "The component to select materials for");
+    run_cmd->add_flag("--all", run.all,
+                      "Every component in turn, one MSRESULT, each report kept as "
+                      "<component>.MRP");
+    run_cmd->add_option("--kb", run.kb,
+                        "Knowledge base: a folder of databases, or of YAML files to build "
+                        "(default WORKDIR/kb, else WORKDIR)");
+    run_cmd->add_option("--workdir", run.workdir,
+                        "Work directory: MSRESULT, MATL_SEL.MRP and a built store go here")
+        ->capture_default_str();
+    run_cmd->add_option("--set", run.settings, "Installation setting NAME=VALUE (repeatable)")
+        ->allow_extra_args(false);
+    CLI::Option* yes = run_cmd->add_flag("--yes", run.yes, "Answer OK to the cost question");
+    CLI::Option* no = run_cmd->add_flag("--no", run.no, "Answer Cancel to the cost question");
+    yes->excludes(no);
+    run_cmd->add_flag("--quiet", run.quiet, "No progress on stderr");
+    run_cmd->add_option("--log", run.log,
+                        "Write what the host was shown, one tab-separated line each");
+    run_cmd->callback([&] { action = [&] { return cli::RunCommand(run); }; });
+
+    CLI::App* odb = app.add_subcommand("odb", "Object databases between YAML text and files");
+    odb->require_subcommand(1);
+    CLI::App* load = odb->add_subcommand("load", "Load FILE.yaml... into DIR/FILE databases");
+    load->add_option("files", odb_files, "YAML files, one per database")->required();
+    load->add_option("--out", odb_out, "Folder of the databases (created when missing)")
+        ->required();
+    load->callback([&] { action = [&] { return cli::OdbLoadCommand(odb_files, odb_out); }; });
+    CLI::App* dump = odb->add_subcommand("dump", "Write a database as YAML on stdout");
+    dump->add_option("db", odb_db, "The database file")->required();
+    dump->callback([&] { action = [&] { return cli::OdbDumpCommand(odb_db); }; });
+
+    CLI::App* results_cmd =
+        app.add_subcommand("results", "Show what MSRESULT holds for a component");
+    results_cmd->add_option("--component", results.component, "The component")->required();
+    results_cmd->add_flag("--json", results.json, "JSON instead of a table");
+    results_cmd->add_option("--workdir", results.workdir, "Folder of MSRESULT")
+        ->capture_default_str();
+    results_cmd->callback([&] { action = [&] { return cli::ResultsCommand(results); }; });
+
+    CLI::App* kb_cmd = app.add_subcommand("kb", "Knowledge-base tools");
+    kb_cmd->require_subcommand(1);
+    CLI::App* check = kb_cmd->add_subcommand(
+        "check", "Check a knowledge base: a folder (of databases or YAML files) or FILE.yaml...");
+    check->add_option("--kb", kb.kb, "Knowledge-base folder");
+    check->add_option("inputs", kb.inputs, "A knowledge-base folder, or YAML files");
+    check->callback([&] { action = [&] { return cli::KbCheckCommand(kb); }; });
+
+    CLI::App* demo_cmd = app.add_subcommand(
+        "demo", "Build the bundled knowledge base and sample plants and select for every "
+                "component");
+    demo.source = MATSEL_SOURCE_DIR;
+    demo_cmd->add_option("--source", demo.source, "Tree holding kb/ and examples/")
+        ->capture_default_str();
+    demo_cmd->add_option("--workdir", demo.workdir, "Work directory (default SOURCE/build/demo)");
+    demo_cmd->add_flag("--quiet", demo.quiet, "No progress on stderr");
+    demo_cmd->add_option("--log", demo.log, "Write what the host was shown (as run --log)");
+    demo_cmd->callback([&] { action = [&] { return cli::DemoCommand(demo); }; });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"matsel: corrosion-based material selection for process equipment", "matsel"};
+    std::function<int()> action;
+    cli::RunOptions run;
+    cli::DemoOptions demo;
+    std::vector<std::string> odb_files;
+    std::string odb_out, odb_db;
+    cli::ResultsOptions results;
+    cli::KbCheckOptions kb;
+    Define(app, action, run, demo, odb_files, odb_out, odb_db, results, kb);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? cli::kExitOk : cli::kExitUsage;
+    }
+    try {
+        return action ? action() : cli::kExitUsage;
+    } catch (const cli::UsageError& e) {
+        std::fprintf(stderr, "matsel: %s\nRun with --help for more information.\n", e.what());
+    } catch (const std::exception& e) {
+        // wb::InputError reads "file:line: reason".
+        std::fprintf(stderr, "matsel: %s\n", e.what());
+    }
+    return cli::kExitUsage;
+}

@@ -1,0 +1,123 @@
+// The run environment and one call of the module (selection_session.h).
+#include "selection_session.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+#include "common.h"
+#include "databases.h"
+#include "diagnosis.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+// The component names of a project text, or nothing when the text does not read as one
+// (the store builder then says what is wrong, and where).
+std::optional<std::vector<std::string>> ComponentsInYaml(const std::string& text) {
+    try {
+        std::vector<std::string> names;
+        YAML::Node areas = YAML::Load(text)["areas"];
+        if (!areas) return names;
+        for (const YAML::Node& area : areas)
+            for (const YAML::Node& component : area["components"])
+                names.push_back(component["name"].as<std::string>());
+        return names;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string NoSuchComponent(const std::string& name, const std::vector<std::string>& known) {
+    std::string list;
+    for (const std::string& other : known) list += (list.empty() ? "" : ", ") + other;
+    return "no component \"" + name + "\" in the project" +
+           (list.empty() ? std::string(" (it has none)") : " (it has: " + list + ")");
+}
+
+}  // namespace
+
+SelectionSession::SelectionSession(const SessionOptions& options, const std::string& project,
+                                   const std::vector<std::string>& components) {
+    workdir_ = Absolute(options.workdir.empty() ? "." : options.workdir);
+    const std::string project_path = Absolute(project);
+    std::error_code ec;
+    if (!fs::exists(project_path, ec))
+        throw wb::InputError(project, 0, "no such project file or store");
+    fs::create_directories(workdir_, ec);
+    if (ec || !fs::is_directory(workdir_, ec))
+        throw wb::InputError(workdir_, 0, "cannot create the work directory");
+
+    wb::Host& host = wb::Host::Get();
+    host.Reset();
+    if (IsSqliteFile(project_path)) {
+        store_path_ = project_path;
+        store_ = wb::ProjectStore::Open(project_path);
+    } else {
+        store_path_ = (fs::path(workdir_) / (fs::path(project_path).stem().string() + ".project"))
+                          .string();
+        if (fs::equivalent(store_path_, project_path, ec))
+            throw wb::InputError(project, 0, "the project text would be replaced by its store");
+        const std::string text = ReadTextFile(project_path);
+        if (auto known = ComponentsInYaml(text))
+            for (const std::string& name : components)
+                if (std::find(known->begin(), known->end(), name) == known->end())
+                    throw wb::InputError(project, 0, NoSuchComponent(name, *known));
+        store_ = wb::ProjectStore::FromYaml(text, project, store_path_);
+        built_ = true;
+    }
+    for (const std::string& name : components) CheckComponent(name);
+
+    kb_ = PrepareKnowledgeBase(Absolute(options.kb), workdir_);
+    host.SetKnowledgeBase(kb_);
+    for (const std::string& setting : options.settings) {
+        auto [name, value] = SplitSetting(setting);
+        host.SetSetting(name, value);
+    }
+    host.SetAnswer(options.answer);
+    host.SetQuiet(options.quiet);
+    module_ = Module::Load();
+}
+
+SelectionSession::~SelectionSession() = default;
+
+void SelectionSession::CheckComponent(const std::string& name) const {
+    std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
+    if (!component) throw wb::InputError(store_path_, 0, NoSuchComponent(name, Components()));
+}
+
+RunOutcome SelectionSession::Run(const std::string& name) {
+    CheckComponent(name);
+    std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
+    const std::string description = store_->DescriptionPath(name);
+
+    wb::Host& host = wb::Host::Get();
+    host.ClearRecords();
+    RunOutcome outcome;
+    outcome.component = name;
+    {
+        ScopedCurrentDir here(workdir_);
+        outcome.result = module_->Entry()(nullptr, nullptr, nullptr, nullptr, store_->Project(),
+                                          component.get(), store_->SimCase(), nullptr,
+                                          description.c_str());
+        if (outcome.result != 1)
+            outcome.diagnosis = DiagnoseFailure(host.Records(), *component, workdir_);
+    }
+    std::ostringstream log;
+    host.WriteLog(log);
+    outcome.log = log.str();
+    return outcome;
+}
+
+bool HasReportViewer() {
+    std::string viewer;
+    return wb::Host::Get().Setting("Report viewer", viewer) && !viewer.empty();
+}
+
+}  // namespace cli

@@ -1,0 +1,70 @@
+// A prepared place to run the module: the host state set from the command line (knowledge
+// base, settings, answers, quiet), a project store opened or built from YAML, and the module
+// loaded once. Each Run is one call of call_mat_selection for one component, made with the
+// work directory as the current directory, and gives back what the host saw.
+//
+// A project given as YAML is built into the store WORKDIR/<file name without .yaml>.project on
+// every run, replacing the store there, so the YAML stays what the run sees; the values a
+// selection commits then live in that store. A project given as a store is opened as it is,
+// and what earlier runs committed to it is kept: run on the store to build on them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "module_loader.h"
+#include "workbench.h"
+
+namespace cli {
+
+struct SessionOptions {
+    std::string workdir;                // created when missing
+    std::string kb;                     // --kb, may be empty (see PrepareKnowledgeBase)
+    std::vector<std::string> settings;  // --set NAME=VALUE, applied after --kb
+    wb::Answer answer = wb::Answer::kAsk;
+    bool quiet = false;
+};
+
+struct RunOutcome {
+    std::string component;
+    int result = 0;         // what call_mat_selection gave
+    std::string diagnosis;  // one line when result is not 1
+    std::string log;        // the --log lines of this call
+};
+
+class SelectionSession {
+public:
+    // Opens or builds the project store, checks that it has each of components (before a
+    // store is built from YAML, so that a wrong name writes nothing), prepares the knowledge
+    // base and loads the module. Throws wb::InputError or UsageError for input that cannot be
+    // used, std::runtime_error when the module cannot be loaded.
+    SelectionSession(const SessionOptions& options, const std::string& project,
+                     const std::vector<std::string>& components = {});
+    ~SelectionSession();
+
+    const std::string& Workdir() const { return workdir_; }
+    const std::string& KnowledgeBase() const { return kb_; }
+    const std::string& StorePath() const { return store_path_; }
+    bool BuiltFromYaml() const { return built_; }
+    std::vector<std::string> Components() const { return store_->ComponentNames(); }
+    // Throws wb::InputError naming the project and its components when name is not one.
+    void CheckComponent(const std::string& name) const;
+    wb::ProjectStore& Store() { return *store_; }
+
+    RunOutcome Run(const std::string& component);
+
+private:
+    std::string workdir_;
+    std::string kb_;
+    std::string store_path_;
+    bool built_ = false;
+    std::unique_ptr<wb::ProjectStore> store_;
+    std::unique_ptr<Module> module_;
+};
+
+// True when the installation setting "Report viewer" names a program (then the workbench
+// starts it on the report; otherwise the command line says where the report is).
+bool HasReportViewer();
+
+}  // namespace cli
