@@ -122,6 +122,24 @@ std::pair<std::string, std::string> SplitSetting(const std::string& text) {
 
 namespace cli {
 
+NewFolder::NewFolder(const std::string& dir) {
+    std::error_code ec;
+    for (fs::path p = fs::absolute(dir, ec); !p.empty() && !fs::exists(p, ec);
+         p = p.parent_path()) {
+        created_.push_back(p.string());
+        if (p == p.parent_path()) break;
+    }
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec))
+        throw wb::InputError(dir, 0, "cannot create the folder" + (ec ? ": " + ec.message() : ""));
+}
+
+NewFolder::~NewFolder() {
+    if (keep_) return;
+    std::error_code ec;
+    for (const std::string& dir : created_) fs::remove(dir, ec);  // only empty ones go
+}
+
 ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) {
     std::error_code ec;
     previous_ = fs::current_path(ec).string();

@@ -54,6 +54,22 @@ std::pair<std::string, std::string> SplitSetting(const std::string& text);
 
 namespace cli {
 
+// Creates a folder and its missing parents now, and removes the folders it created again
+// unless Keep() was called: input refused half-way leaves no empty folder behind. Throws
+// wb::InputError naming the folder when it cannot be created.
+class NewFolder {
+public:
+    explicit NewFolder(const std::string& dir);
+    ~NewFolder();
+    NewFolder(const NewFolder&) = delete;
+    NewFolder& operator=(const NewFolder&) = delete;
+    void Keep() { keep_ = true; }
+
+private:
+    std::vector<std::string> created_;  // deepest first
+    bool keep_ = false;
+};
+
 // Changes the current directory for the lifetime of the object (the module writes MSRESULT and
 // MATL_SEL.MRP into the current directory). Throws std::runtime_error when dir cannot be entered.
 class ScopedCurrentDir {

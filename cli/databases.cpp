@@ -41,16 +41,15 @@ std::vector<std::string> LoadDatabases(const std::vector<std::string>& yaml_file
             throw wb::InputError(file, 0,
                                  "names the database " + name + " as " + it->second + " does");
     }
-    std::error_code ec;
-    fs::create_directories(out_dir, ec);
-    if (ec) throw wb::InputError(out_dir, 0, "cannot create the folder: " + ec.message());
-
+    NewFolder folder(out_dir);
     StagingDir staging{fs::path(out_dir) / (".odb-load-" + Token())};
     std::vector<std::string> staged;
     for (const std::string& file : yaml_files)
         staged.push_back(wb::LoadObjectDatabaseFile(file, staging.path.string()));
 
     std::vector<std::string> paths;
+    std::error_code ec;
+    folder.Keep();
     for (const std::string& built : staged) {
         fs::path target = fs::path(out_dir) / fs::path(built).filename();
         fs::rename(built, target, ec);

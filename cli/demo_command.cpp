@@ -48,7 +48,7 @@ std::string Price(const std::string& kb, const std::string& material) {
     double number = 0;
     std::string units;
     if (!object.IsValid() || !object.GetValue("Cost per kg", number, units)) return "no price";
-    return Number(number) + " " + (units.empty() ? "USD" : units) + "/kg";
+    return Number(number) + " " + (units.empty() ? "per kg" : units);
 }
 
 // The component's direct cost at its committed materials, from the host's cost evaluator.
@@ -61,7 +61,9 @@ std::string DirectCost(SelectionSession& session, const std::string& name) {
     double cost = 0;
     std::string units;
     if (!component->GetValue("Direct Costs", cost, units)) return "not costed";
-    return Number(cost, 10) + " " + units;
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, cost, std::chars_format::fixed, 2);
+    return (error == std::errc() ? std::string(text, end) : Number(cost)) + " " + units;
 }
 
 void PrintComponent(std::ostream& out, SelectionSession& session, const ComponentRun& run) {

@@ -50,9 +50,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     std::error_code ec;
     if (!fs::exists(project_path, ec))
         throw wb::InputError(project, 0, "no such project file or store");
-    fs::create_directories(workdir_, ec);
-    if (ec || !fs::is_directory(workdir_, ec))
-        throw wb::InputError(workdir_, 0, "cannot create the work directory");
+    NewFolder folder(workdir_);
 
     wb::Host& host = wb::Host::Get();
     host.Reset();
@@ -83,6 +81,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     host.SetAnswer(options.answer);
     host.SetQuiet(options.quiet);
     module_ = Module::Load();
+    folder.Keep();
 }
 
 SelectionSession::~SelectionSession() = default;
