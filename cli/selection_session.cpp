@@ -50,6 +50,8 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     std::error_code ec;
     if (!fs::exists(project_path, ec))
         throw wb::InputError(project, 0, "no such project file or store");
+    if (!options.kb.empty() && !fs::is_directory(options.kb, ec))
+        throw wb::InputError(options.kb, 0, "--kb: not a folder");
     NewFolder folder(workdir_);
 
     wb::Host& host = wb::Host::Get();

@@ -1,0 +1,58 @@
+// matsel results: what MSRESULT holds for a component, as a table and as JSON (golden files
+// of the small plant), and the answers when there is nothing to show.
+#include <gtest/gtest.h>
+
+#include "cli/cli_support.h"
+#include "support/fixture.h"
+
+using clitest::Matsel;
+
+namespace {
+
+class ResultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clitest::WriteSmallKb(dir_.Path());
+        fixture::WriteFile(dir_ / "plant.yaml", clitest::SmallPlant());
+        for (auto [component, answer] : {std::pair{"V-1", "--yes"}, std::pair{"V-2", "--no"}}) {
+            clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                       "work", "--component", component, answer, "--quiet"},
+                                      dir_.Path());
+            ASSERT_EQ(ran.exit_code, 0) << ran.err;
+        }
+    }
+    static std::string Golden(const std::string& name) {
+        return fixture::ReadFile(fixture::SourceDir() + "/tests/cli/golden/" + name);
+    }
+    fixture::TempDir dir_;
+};
+
+TEST_F(ResultsTest, OptimisedComponentAsJsonAndAsTable) {
+    clitest::Ran json =
+        Matsel({"results", "--workdir", "work", "--component", "V-1", "--json"}, dir_.Path());
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(json.out, Golden("results-V-1.json"));
+    clitest::Ran table = Matsel({"results", "--workdir", "work", "--component", "V-1"}, dir_.Path());
+    EXPECT_EQ(table.exit_code, 0);
+    EXPECT_EQ(table.out, Golden("results-V-1.txt"));
+}
+
+TEST_F(ResultsTest, ComponentWithoutOptimisationHasNullFinalValues) {
+    clitest::Ran json = Matsel({"results", "--component", "V-2", "--json"}, dir_ / "work");
+    EXPECT_EQ(json.exit_code, 0) << "the work directory defaults to the current one";
+    EXPECT_NE(json.out.find("\"final_values\": null\n}"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"object\": \"Shell material-C-V-2\""), std::string::npos);
+}
+
+TEST_F(ResultsTest, NothingToShow) {
+    clitest::Ran unknown =
+        Matsel({"results", "--workdir", "work", "--component", "V-9"}, dir_.Path());
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_NE(unknown.err.find("holds no results for component \"V-9\""), std::string::npos);
+    clitest::Ran no_db = Matsel({"results", "--component", "V-1"}, dir_.Path());
+    EXPECT_EQ(no_db.exit_code, 2);
+    EXPECT_NE(no_db.err.find("MSRESULT: no results database here"), std::string::npos)
+        << no_db.err;
+}
+
+}  // namespace

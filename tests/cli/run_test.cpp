@@ -1,0 +1,228 @@
+// matsel run: exit codes, the one-line diagnosis of a failed call, usage and input errors,
+// the --log format, --all and what a rerun keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "cli/cli_support.h"
+#include "support/fixture.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+using clitest::Matsel;
+
+namespace {
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kb_ = clitest::WriteSmallKb(dir_.Path());
+        fixture::WriteFile(dir_ / "plant.yaml", clitest::SmallPlant());
+    }
+    std::string Work() const { return dir_ / "work"; }
+    clitest::Ran Run(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"run", "--project", "plant.yaml", "--kb", "kb",
+                                         "--workdir", "work", "--quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Matsel(args, dir_.Path());
+    }
+    fixture::TempDir dir_;
+    std::string kb_;
+};
+
+TEST_F(RunTest, SelectionThatRanExitsZeroAndWritesItsFilesInTheWorkDirectory) {
+    clitest::Ran ran = Run({"--component", "V-1", "--yes"});
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    EXPECT_TRUE(fs::exists(Work() + "/MSRESULT"));
+    EXPECT_TRUE(fs::exists(Work() + "/MATL_SEL.MRP"));
+    EXPECT_TRUE(fs::exists(Work() + "/plant.project"));
+    EXPECT_TRUE(fs::exists(Work() + "/kb/DESCRIP")) << "a YAML knowledge base is built first";
+    EXPECT_EQ(ran.out, "") << "run prints no data";
+}
+
+TEST_F(RunTest, FailedCallExitsOneWithOneLineSayingWhy) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void(const std::string& dir)> spoil;
+        const char* diagnosis;
+    };
+    const std::vector<Case> cases = {
+        {"setting not Yes", {"--set", "Material Selection=No"}, nullptr,
+         "not ready: the installation setting \"Material Selection\" is \"No\", not \"Yes\""},
+        {"database missing", {}, [](const std::string& dir) { fs::remove(dir + "/kb/PXPROP.yaml"); },
+         "knowledge-base database PXPROP not found"},
+        {"rates missing", {},
+         [](const std::string& dir) {
+             fixture::WriteFile(dir + "/kb/MATERIAL.yaml", "objects: []\n");
+         },
+         "MATERIAL has no object \"Corrosion Rates - Plate\""},
+        {"no selection logic", {},
+         [](const std::string& dir) {
+             fixture::WriteFile(dir + "/kb/DESCRIP.yaml", "objects: [{name: OTHER}]\n");
+         },
+         "DESCRIP has no selection logic \"VES VERT\" for this component (category \"VES\", "
+         "item type \"VERT\")"},
+        {"report not writable", {},
+         [](const std::string& dir) { fs::create_directories(dir + "/work/MATL_SEL.MRP"); },
+         "the report MATL_SEL.MRP could not be written in "},
+    };
+    for (const Case& c : cases) {
+        fixture::TempDir dir;
+        clitest::WriteSmallKb(dir.Path());
+        fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+        if (c.spoil) c.spoil(dir.Path());
+        std::vector<std::string> args = {"run",     "--project", "plant.yaml", "--kb",
+                                         "kb",      "--workdir", "work",       "--component",
+                                         "V-1",     "--no",      "--quiet"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        clitest::Ran ran = Matsel(args, dir.Path());
+        EXPECT_EQ(ran.exit_code, 1) << c.name << ": " << ran.err;
+        // The last line; a message the module showed (m_printf) stands before it.
+        std::vector<std::string> lines = clitest::Lines(ran.err);
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines.back().rfind("matsel: V-1: " + std::string(c.diagnosis), 0), 0u)
+            << c.name << ": " << ran.err;
+    }
+}
+
+TEST_F(RunTest, UsageAndInputErrorsExitTwoAndWriteNothing) {
+    fixture::WriteFile(dir_ / "broken.yaml",
+                       "project: X\nareas:\n  - name: A\n    components:\n      - name: C\n"
+                       "        colour: red\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;  // expected in stderr
+    };
+    const std::vector<Case> cases = {
+        {{"run", "--project", "plant.yaml", "--workdir", "work"}, "--component NAME or --all"},
+        {{"run", "--project", "plant.yaml", "--component", "V-1", "--all", "--workdir", "work"},
+         "leave out --component"},
+        {{"run", "--project", "plant.yaml", "--component", "V-1", "--yes", "--no"}, "excludes"},
+        {{"run", "--component", "V-1"}, "--project is required"},
+        {{"run", "--project", "plant.yaml", "--component", "V-1", "--set", "NoEquals",
+          "--workdir", "work"},
+         "--set NoEquals: expected NAME=VALUE"},
+        {{"run", "--project", "missing.yaml", "--component", "V-1", "--workdir", "work"},
+         "missing.yaml: no such project file or store"},
+        {{"run", "--project", "broken.yaml", "--component", "C", "--workdir", "work"},
+         "broken.yaml:6: unknown key 'colour'"},
+        {{"run", "--project", "plant.yaml", "--component", "V-9", "--workdir", "work"},
+         "plant.yaml: no component \"V-9\" in the project (it has: V-1, V-2)"},
+        {{"run", "--project", "plant.yaml", "--component", "V-1", "--kb", "nowhere", "--workdir",
+          "work"},
+         "nowhere: --kb: not a folder"},
+        {{"frobnicate"}, "A subcommand is required"},
+        {{}, "A subcommand is required"},
+        {{"odb"}, "A subcommand is required"},
+    };
+    for (const Case& c : cases) {
+        clitest::Ran ran = Matsel(c.args, dir_.Path());
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        EXPECT_EQ(ran.exit_code, 2) << shown << ran.err;
+        EXPECT_NE(ran.err.find(c.message), std::string::npos) << shown << "\n" << ran.err;
+        EXPECT_FALSE(fs::exists(Work())) << shown << ": the work directory was made";
+    }
+}
+
+TEST_F(RunTest, HelpOnEveryCommandExitsZero) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"},         {"run", "--help"},          {"odb", "--help"},
+        {"odb", "load", "--help"}, {"odb", "dump", "--help"}, {"results", "--help"},
+        {"kb", "--help"},   {"kb", "check", "--help"},  {"demo", "--help"}};
+    for (const auto& args : commands) {
+        clitest::Ran ran = Matsel(args, dir_.Path());
+        EXPECT_EQ(ran.exit_code, 0) << args[0];
+        EXPECT_NE(ran.out.find("Usage:"), std::string::npos) << args[0] << ": help on stdout";
+    }
+}
+
+// Every log line has one of the four forms; the run shows its question and the viewer.
+TEST_F(RunTest, LogHoldsWhatTheHostWasShownOneTabSeparatedLineEach) {
+    for (const char* answer : {"--yes", "--no"}) {
+        clitest::Ran ran = Run({"--component", "V-1", answer, "--log", "run.log"});
+        ASSERT_EQ(ran.exit_code, 0) << ran.err;
+        const std::vector<std::string> lines =
+            clitest::Lines(fixture::ReadFile(dir_ / "run.log"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "status\t1\t4\tPerforming material selection.");
+        EXPECT_EQ(lines.back(), "status\t95\t3\tClosing material selection...");
+        const std::regex form(
+            "status\t-?[0-9]+\t[0-9]+\t[^\t]*|question\t[^\t]*\t(OK|Cancel)|message\t[^\t]*|"
+            "viewer\t[^\t]*");
+        int questions = 0, viewers = 0;
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(std::regex_match(line, form)) << line;
+            if (line.rfind("question\t", 0) == 0) {
+                ++questions;
+                EXPECT_EQ(line.substr(line.rfind('\t') + 1),
+                          std::string(answer) == "--yes" ? "OK" : "Cancel");
+            }
+            if (line == "viewer\tNotepad.exe MATL_SEL.MRP") ++viewers;
+        }
+        EXPECT_EQ(questions, 1) << answer;
+        EXPECT_EQ(viewers, 1) << answer;
+    }
+}
+
+TEST_F(RunTest, FailedRunStillWritesItsLog) {
+    clitest::Ran ran = Run({"--component", "V-1", "--set", "Material Selection=", "--log", "x.log"});
+    EXPECT_EQ(ran.exit_code, 1);
+    const std::string log = fixture::ReadFile(dir_ / "x.log");
+    EXPECT_NE(log.find("message\tEquipment has to mapped and sized before performing material "
+                       "selection. Fluid Streams should be connected.\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(RunTest, AllRunsEveryComponentKeepsEachReportAndOneResultsDatabase) {
+    fixture::WriteFile(dir_ / "plant.yaml", clitest::SmallPlant(R"(      - name: TK/1
+        category: TANK
+        connectors:
+          - {name: N1, port_function: Inlet, stream: S1}
+)"));
+    clitest::Ran ran = Run({"--all", "--yes", "--log", "all.log"});
+    EXPECT_EQ(ran.exit_code, 1) << "one component has no selection logic";
+    EXPECT_NE(ran.err.find("matsel: TK/1: DESCRIP has no selection logic \"TANK\""),
+              std::string::npos)
+        << ran.err;
+    EXPECT_TRUE(fs::exists(Work() + "/V-1.MRP"));
+    EXPECT_TRUE(fs::exists(Work() + "/V-2.MRP"));
+    EXPECT_FALSE(fs::exists(Work() + "/TK_1.MRP")) << "no report of a failed call is kept";
+    EXPECT_NE(fixture::ReadFile(Work() + "/V-2.MRP").find("V-2"), std::string::npos);
+    EXPECT_NE(fixture::ReadFile(Work() + "/V-1.MRP").find("V-1"), std::string::npos);
+    for (const char* component : {"V-1", "V-2"}) {
+        clitest::Ran results =
+            Matsel({"results", "--workdir", "work", "--component", component}, dir_.Path());
+        EXPECT_EQ(results.exit_code, 0) << component << ": both are in the one MSRESULT";
+    }
+    int calls = 0;
+    for (const std::string& line : clitest::Lines(fixture::ReadFile(dir_ / "all.log")))
+        calls += line == "status\t1\t4\tPerforming material selection.";
+    EXPECT_EQ(calls, 3 + 2) << "three calls, the two that optimised reopen their window";
+}
+
+// A store built from YAML is rebuilt on the next YAML run; a run on the store keeps what
+// earlier runs committed.
+TEST_F(RunTest, ValuesCommittedPersistWhenRunningOnTheStore) {
+    auto material = [&] {
+        std::unique_ptr<wb::ProjectStore> store = wb::ProjectStore::Open(Work() + "/plant.project");
+        std::unique_ptr<CqvProjectObject> v1(store->OpenComponent("V-1"));
+        std::string text;
+        return v1 && v1->GetValue("Shell material", text) ? text : std::string("(none)");
+    };
+    ASSERT_EQ(Run({"--component", "V-1", "--yes"}).exit_code, 0);
+    EXPECT_EQ(material(), "CS");
+    clitest::Ran on_store = Matsel({"run", "--project", "work/plant.project", "--kb", "kb",
+                                    "--workdir", "work", "--component", "V-1", "--no", "--quiet"},
+                                   dir_.Path());
+    ASSERT_EQ(on_store.exit_code, 0) << on_store.err;
+    EXPECT_EQ(material(), "CS") << "kept in the store";
+    ASSERT_EQ(Run({"--component", "V-1", "--no"}).exit_code, 0);
+    EXPECT_EQ(material(), "(none)") << "rebuilt from the YAML";
+}
+
+}  // namespace
