@@ -27,9 +27,11 @@ void YamlPositions::AddFile(const std::string& database, const std::string& path
             YAML::Node slots = object["slots"];
             if (!slots || !slots.IsMap()) continue;
             for (auto it = slots.begin(); it != slots.end(); ++it) {
-                if (!it->first.IsScalar()) continue;
-                Place place{path, it->first.Mark().line + 1, {}};
-                const YAML::Node& value = it->second;
+                // Copies: the iterator's pair is a temporary that a reference would outlive.
+                const YAML::Node key = it->first;
+                const YAML::Node value = it->second;
+                if (!key.IsScalar()) continue;
+                Place place{path, key.Mark().line + 1, {}};
                 const YAML::Mark mark = value.Mark();
                 if (value.IsSequence()) {
                     for (const YAML::Node& entry : value)
@@ -46,7 +48,7 @@ void YamlPositions::AddFile(const std::string& database, const std::string& path
                         place.text_lines.push_back(mark.line + 1);
                     }
                 }
-                places_[Key(database, name, it->first.as<std::string>())] = std::move(place);
+                places_[Key(database, name, key.as<std::string>())] = std::move(place);
             }
         }
     } catch (const std::exception&) {
