@@ -168,8 +168,8 @@ TEST_F(SamplePlant, GivesTheAllowanceOfTheChosenGrade) {
     const std::vector<Row> rows = {
         {"T-101", "Corrosion allowance", 2.54},  // carbon steel, grade B (5 mpy)
         {"E-101", "Tube allowance", 4.064},      // carbon steel, grade C++ (8 mpy)
-        {"V-101", "Corrosion allowance", 0.508}, // titanium, grade A (1 mpy)
-        {"E-102", "Tube allowance", 1.016},      // copper-nickel, grade B++ (2 mpy)
+        {"V-101", "Corrosion allowance", 1.016}, // titanium, grade A (2 mpy)
+        {"E-102", "Tube allowance", 1.524},      // copper-nickel, grade B++ (3 mpy)
     };
     for (const Row& row : rows) {
         std::unique_ptr<CqvProjectObject> item(store_->OpenComponent(row.component));
