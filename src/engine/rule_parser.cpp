@@ -23,20 +23,29 @@ int CPlate::GradeIndex(const char* grade) {
 
 int CPlate::ParseDefaultRange(const char* text, engine::Range& range) {
     const char* p = SkipBlanks(text);
-    const char* end = p;
-    double value = 0;
-    if (p) value = platform::StrToDouble(p, &end);
-    if (!p || end == p) {
-        // Blank, or no number where one must start: no usable default.
+    bool found = false;
+    engine::Range read;
+    if (p) {
+        const char* end = p;
+        read.low = read.high = platform::StrToDouble(p, &end);
+        found = end != p;
+        const char* q = SkipBlanks(end);
+        if (q && (q[0] == 't' || q[0] == 'T') && (q[1] == 'o' || q[1] == 'O')) {
+            const char* r = SkipBlanks(q + 2);
+            if (r) {
+                read.high = platform::StrToDouble(r, &end);
+                found = found || end != r;
+            }
+        }
+    }
+    if (!found) {
+        // Blank, or no number in the form at all: no usable default (a window of 0 to 0 made
+        // up from words would grade materials for conditions nobody wrote down).
         TraceMessage("obj==%s.\nNo default temperature or concentration.",
                      corrosion_object_.c_str());
         return 0;
     }
-    range.low = range.high = value;
-    const char* q = SkipBlanks(end);
-    if (!q || (q[0] != 't' && q[0] != 'T') || (q[1] != 'o' && q[1] != 'O')) return 1;
-    const char* r = SkipBlanks(q + 2);
-    if (r) range.high = platform::StrToDouble(r, nullptr);
+    range = read;
     return 1;
 }
 

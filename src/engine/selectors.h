@@ -67,8 +67,8 @@ public:
     // ---- Rule-text parser ----
     // Position of grade on the grade scale (any case), else -1 with the "Unknown class" trace.
     int GradeIndex(const char* grade);
-    // "N" or "N to M" (any case of "to", blanks optional); 0 with a trace when no number starts
-    // the text.
+    // "N" or "N to M" (any case of "to", blanks optional; a missing N reads as 0, so "to M" is
+    // 0 to M); 0 with a trace and range untouched when neither number is there.
     int ParseDefaultRange(const char* text, engine::Range& range);
     // Evaluates every line of text for material; 1 when at least one line matched.
     int ApplyRuleText(const char* material, const char* text);

@@ -199,7 +199,10 @@ TEST(DefaultRange, Texts) {
         {"20 - 200", 1, {20, 20}},     {"20 t", 1, {20, 20}},
         {"20 tons", 1, {20, 0}},       {"20 to abc", 1, {20, 0}},
         {"", 0, {7, 7}},               {" \t\r\n", 0, {7, 7}},
-        {"abc", 0, {7, 7}},            {"to 200", 0, {7, 7}},
+        {"abc", 0, {7, 7}},            {"abc to 200", 0, {7, 7}},
+        // no first number reads as 0: a number after "to" still makes a range
+        {"to 200", 1, {0, 200}},       {" TO 7.5", 1, {0, 7.5}},
+        {"to abc", 0, {7, 7}},         {"to", 0, {7, 7}},
     };
     for (const DefaultCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
