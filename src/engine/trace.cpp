@@ -5,17 +5,16 @@
 
 namespace engine {
 
+TraceSink* detail::g_trace_sink = nullptr;
+
 namespace {
-TraceSink* g_sink = nullptr;
 TraceWhere g_where;
 }  // namespace
 
 void SetTraceSink(TraceSink* sink) {
-    g_sink = sink;
+    detail::g_trace_sink = sink;
     g_where = TraceWhere{};
 }
-
-TraceSink* GetTraceSink() { return g_sink; }
 
 void SetTraceWhere(const std::string& object, const std::string& slot, const std::string& line) {
     g_where.object = object;
@@ -26,7 +25,7 @@ void SetTraceWhere(const std::string& object, const std::string& slot, const std
 }  // namespace engine
 
 void TraceMessage(const char* format, ...) {
-    engine::TraceSink* sink = engine::g_sink;
+    engine::TraceSink* sink = engine::detail::g_trace_sink;
     if (!sink || !format) return;
     va_list args;
     va_start(args, format);

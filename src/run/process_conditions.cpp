@@ -4,6 +4,7 @@
 // simulation-case object of the same name (types 3005 and 3205, classes 705 and 905).
 #include <memory>
 
+#include "engine/trace.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "run/text_compare.h"
@@ -20,22 +21,70 @@ std::string NormaliseFluid(const std::string& fluid) {
 
 // Temperature converted to DEG F (0 when it cannot be read) and the normalised primary fluid
 // ("Water" when it cannot be read) of one stream object.
-void ReadStreamValues(const CqvValueObject& object, std::string& fluid, double& temperature) {
+// trace, when not null, receives the values as read (a sink is installed).
+void ReadStreamValues(const CqvValueObject& object, std::string& fluid, double& temperature,
+                      engine::StreamReadTrace* trace) {
     units_open();
     double stream_temperature = 0;
     double number = 0;
     std::string units;
-    if (object.GetValueWithInheritance("Temperature", number, units)) {
+    const bool temperature_read = object.GetValueWithInheritance("Temperature", number, units);
+    if (temperature_read) {
         std::string work;
         units_adjust(units.c_str(), "DEG F", &number, &stream_temperature, work, "", "b");
     }
     std::string stream_fluid;
-    if (!object.GetValueWithInheritance("Primary fluid component", stream_fluid, nullptr))
-        stream_fluid = "Water";
-    stream_fluid = NormaliseFluid(stream_fluid);
+    const bool fluid_read =
+        object.GetValueWithInheritance("Primary fluid component", stream_fluid, nullptr);
+    if (!fluid_read) stream_fluid = "Water";
+    const std::string normalised = NormaliseFluid(stream_fluid);
     units_close();
+    if (trace) {
+        trace->opened = true;
+        trace->temperature_read = temperature_read;
+        trace->temperature_value = number;
+        trace->temperature_units = units;
+        trace->temperature_f = stream_temperature;
+        trace->fluid_read = fluid_read;
+        trace->fluid_as_read = fluid_read ? stream_fluid : "";
+        trace->fluid = normalised;
+    }
     temperature = stream_temperature;
-    fluid = stream_fluid;
+    fluid = normalised;
+}
+
+// Reports to an installed sink how connection i was judged against the hottest so far.
+void TraceConnection(engine::TraceSink* sink, int i, const char* name, const char* port_function,
+                     double temperature, const std::string& fluid, double best,
+                     const char* chosen) {
+    using engine::ConnectionTrace;
+    ConnectionTrace t;
+    t.index = i;
+    t.stream = name ? name : "";
+    t.port_function = port_function ? port_function : "";
+    t.temperature_f = temperature;
+    t.fluid = fluid;
+    t.best_before = best;
+    t.outcome = t.stream.empty()                               ? ConnectionTrace::kNoName
+                : t.port_function.empty()                      ? ConnectionTrace::kNoPortFunction
+                : chosen && !Contains(t.port_function, chosen) ? ConnectionTrace::kOtherSide
+                : fluid.empty()                                ? ConnectionTrace::kNoFluid
+                : temperature > best                           ? ConnectionTrace::kHottest
+                                                               : ConnectionTrace::kNotHotter;
+    sink->Connection(t);
+}
+
+void TraceProcessConditions(engine::TraceSink* sink, const std::string& side_text,
+                            const char* chosen, bool listed, const std::string& fluid,
+                            double temperature) {
+    engine::ProcessConditionsTrace t;
+    t.side_text = side_text;
+    t.side = chosen ? chosen : "";
+    t.connections_listed = listed;
+    t.fluid = fluid;
+    t.temperature_f = temperature;
+    t.found = !fluid.empty();
+    sink->ProcessConditions(t);
 }
 
 }  // namespace
@@ -48,26 +97,38 @@ int CSelectionJob::GetProcessConditions(const char* side_text, std::string& flui
     status_write(10, 4, "Obtaining fluids and temperature.");
     CStrList names;
     CStrList port_functions;
-    if (!GetConnectedStreams(component_, 0, names, port_functions)) return 0;
+    if (!GetConnectedStreams(component_, 0, names, port_functions)) {
+        if (engine::TraceSink* sink = engine::GetTraceSink())
+            TraceProcessConditions(sink, side_text ? side_text : "", nullptr, false, "", 0);
+        return 0;
+    }
 
     const std::string side = side_text ? side_text : "";
     const char* chosen = Contains(side, "Shell") ? "Shell" : Contains(side, "Tube") ? "Tube"
                                                                                      : nullptr;
+    engine::TraceSink* sink = engine::GetTraceSink();
     double best = 0.0;
     for (int i = 0; i < names.GetLength(); ++i) {
         const char* name = names.GetTextAt(i);
         const char* port_function = port_functions.GetTextAt(i);
-        if (!name || !*name || !port_function || !*port_function) continue;
+        if (!name || !*name || !port_function || !*port_function) {
+            if (sink) TraceConnection(sink, i, name, port_function, 0, "", best, chosen);
+            continue;
+        }
         double stream_temperature = 0.0;
         std::string stream_fluid;
         if (!chosen || Contains(port_function, chosen))
             GetStreamConditions(name, stream_fluid, stream_temperature);
+        if (sink)
+            TraceConnection(sink, i, name, port_function, stream_temperature, stream_fluid, best,
+                            chosen);
         if (stream_temperature > best && !stream_fluid.empty()) {
             best = stream_temperature;
             fluid = stream_fluid;
         }
     }
     temperature = best;
+    if (sink) TraceProcessConditions(sink, side, chosen, true, fluid, best);
     return fluid.empty() ? 0 : 1;
 }
 
@@ -116,13 +177,23 @@ int CSelectionJob::StreamType(const char* name) {
 void CSelectionJob::GetStreamConditions(const char* name, std::string& fluid,
                                         double& temperature) {
     const int type = StreamType(name);
+    std::unique_ptr<engine::StreamReadTrace> trace;
+    if (engine::GetTraceSink()) {
+        trace = std::make_unique<engine::StreamReadTrace>();
+        trace->stream = name ? name : "";
+        trace->type = type;
+    }
     if (type == 3305 || type == 3105) {
         std::unique_ptr<CqvStream> stream(new CqvStream(name, type, project_, 0));
-        if (stream->IsValid()) ReadStreamValues(*stream, fluid, temperature);
+        if (stream->IsValid()) ReadStreamValues(*stream, fluid, temperature, trace.get());
     } else if (type == 3005 || type == 3205) {
-        if (!simcase_ || !simcase_->IsValid()) return;
-        std::unique_ptr<CqvSimCaseObject> object(
-            new CqvSimCaseObject(name, type == 3005 ? 705 : 905, simcase_, 0));
-        if (object->IsValid()) ReadStreamValues(*object, fluid, temperature);
+        if (!simcase_ || !simcase_->IsValid()) {
+            if (trace) trace->simulation_case = false;
+        } else {
+            std::unique_ptr<CqvSimCaseObject> object(
+                new CqvSimCaseObject(name, type == 3005 ? 705 : 905, simcase_, 0));
+            if (object->IsValid()) ReadStreamValues(*object, fluid, temperature, trace.get());
+        }
     }
+    if (trace) engine::GetTraceSink()->StreamRead(*trace);
 }
