@@ -64,7 +64,7 @@ void engine::MapEquivalents(const char* object_name, GradeList& list) {
         // The search covers the whole list, the head and this entry too: an equivalent equal to
         // the entry's own name removes it.
         if (Holds(list, text)) {
-            if (sink) sink->Mapped(object_name, list.front(), list[i], "", true);
+            if (sink) sink->Mapped(object_name, list.front(), list[i], text, true);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             if (sink) sink->Mapped(object_name, list.front(), list[i], text, false);

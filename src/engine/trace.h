@@ -169,8 +169,8 @@ public:
                        double concentration_tolerance) {}
     virtual void RuleLine(const RuleLineTrace& line) {}
     // Equivalents: a plate equivalent appended; a plate material mapped to its tube or casting
-    // material ("to" empty and removed true when an equal entry was there already); a material
-    // removed by the cladding filter.
+    // material "to" (removed true: the list held "to" already, so the entry was removed); a
+    // material removed by the cladding filter.
     virtual void EquivalentAdded(const std::string& grade, const std::string& material,
                                  const std::string& equivalent) {}
     virtual void Mapped(const std::string& object, const std::string& grade,

@@ -1,0 +1,204 @@
+// What one explained run saw, in the order it happened: the recorder is the trace sink that
+// the explain tool installs while the module runs, and the records are what the text and JSON
+// views are written from. Every report of the engine and the run control is kept as it came,
+// grouped by selection-logic entry, pass and sweep; the rule-text parser's diagnostics are
+// attached to the rule line (or default range) they arose on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/trace.h"
+#include "workbench.h"
+
+namespace tools {
+
+struct RuleLineRecord {
+    engine::RuleLineTrace trace;
+    std::vector<std::string> diagnostics;  // the parser's, for this line
+};
+
+struct SweepRecord {
+    int number = 0;
+    double confidence = 0;
+    double temperature_tolerance = 0;
+    double concentration_tolerance = 0;
+    std::vector<RuleLineRecord> lines;
+};
+
+struct CorrosionObjectRecord {
+    std::string fluid;
+    std::string chemical;  // PXPROP's representative chemical, when the fluid has no object
+    std::string object;
+    bool found = false;
+};
+
+struct DefaultRangeRecord {
+    std::string slot;
+    engine::Range range;
+    bool ok = false;
+    std::vector<std::string> diagnostics;
+};
+
+struct EquivalentRecord {
+    std::string grade;
+    std::string material;
+    std::string equivalent;
+};
+
+struct MappingRecord {
+    std::string object;  // "Equivalent tube materials" or "Equivalent casting materials"
+    std::string grade;
+    std::string from;
+    std::string to;      // empty when removed
+    bool removed = false;
+};
+
+struct CladdingRecord {
+    std::string grade;
+    std::string material;
+};
+
+struct PassRecord {
+    int number = 0;
+    double confidence = 0;
+    double temperature_tolerance = 0;
+    double concentration_tolerance = 0;
+    std::vector<CorrosionObjectRecord> corrosion_objects;
+    std::vector<DefaultRangeRecord> default_ranges;
+    std::vector<SweepRecord> sweeps;
+    std::vector<EquivalentRecord> equivalents;
+    std::vector<MappingRecord> mappings;
+    std::vector<CladdingRecord> cladding_removals;
+    std::vector<engine::LimitTrace> limits;
+    std::vector<std::string> diagnostics;  // those not tied to a line or a default range
+    bool ended = false;
+    bool ok = false;
+    bool has_candidates = false;
+};
+
+struct SelectionRecord {
+    bool present = false;  // the engine was called for the entry
+    std::string class_name;
+    int class_code = -1;
+    // The request as the engine received it.
+    std::string fluid;
+    double temperature = 0;
+    double concentration = 0;
+    double temperature_tolerance = 0;
+    double concentration_tolerance = 0;
+    std::string desired_grade;
+    std::string design_code;
+    std::string equipment_key;
+    bool equipment_seen = false;
+    bool equipment_cached = false;
+    bool equipment_found = false;
+    std::vector<PassRecord> passes;
+    std::vector<std::string> diagnostics;  // outside every pass
+    bool ended = false;
+    int result = 0;
+    double confidence = 0;
+    std::vector<std::vector<std::string>> lists;  // handed back: grade text, then materials
+};
+
+struct ConnectionRecord {
+    engine::ConnectionTrace trace;
+    bool read = false;  // the stream was read: stream holds how
+    engine::StreamReadTrace stream;
+};
+
+// One grade result object of MSRESULT.
+struct StoredGrade {
+    std::string object;
+    std::string grade;
+    std::vector<std::string> materials;
+};
+
+// One grade's allowance in an allowance result object of MSRESULT.
+struct StoredAllowance {
+    std::string grade;
+    double value = 0;
+    std::string units;
+};
+
+struct EntryRecord {
+    engine::EntryTrace entry;  // name, value, lines; outcome: the last decision about it
+    bool allowance = false;    // the class line contains "Allowance"
+    std::string allowance_slot;  // third line of a material entry
+    std::vector<ConnectionRecord> connections;
+    bool conditions_seen = false;
+    engine::ProcessConditionsTrace conditions;
+    SelectionRecord selection;
+    // Read back from MSRESULT after the run.
+    std::vector<StoredGrade> stored_grades;
+    std::string allowance_object;
+    std::vector<StoredAllowance> stored_allowances;
+};
+
+struct RunRecord {
+    std::string project;
+    std::string component;
+    std::string knowledge_base;
+    bool setup_seen = false;
+    engine::SetupTrace setup;
+    std::vector<EntryRecord> entries;
+    std::vector<std::string> diagnostics;  // outside every entry
+    int result = 0;                        // of call_mat_selection
+    std::vector<wb::Record> host_records;  // what the host was shown
+};
+
+// The sink: installed for its lifetime, it fills a RunRecord.
+class Recorder : public engine::TraceSink {
+public:
+    explicit Recorder(RunRecord& run);
+    ~Recorder() override;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    void Diagnostic(const std::string& text, const engine::TraceWhere& where) override;
+    void Select(const SelectionRequest& request, const std::string& class_name,
+                int class_code) override;
+    void EquipmentText(const std::string& key, bool cached, bool found) override;
+    void PassStart(int pass, double confidence, double temperature_tolerance,
+                   double concentration_tolerance) override;
+    void PassEnd(int pass, bool ok, bool has_candidates) override;
+    void RunEnd(int result, double confidence,
+                const std::vector<std::vector<std::string>>& lists) override;
+    void CorrosionObject(const std::string& fluid, const std::string& chemical,
+                         const std::string& object, bool found) override;
+    void DefaultRange(const std::string& slot, const engine::Range& range, bool ok) override;
+    void Sweep(int sweep, double confidence, double temperature_tolerance,
+               double concentration_tolerance) override;
+    void RuleLine(const engine::RuleLineTrace& line) override;
+    void EquivalentAdded(const std::string& grade, const std::string& material,
+                         const std::string& equivalent) override;
+    void Mapped(const std::string& object, const std::string& grade, const std::string& from,
+                const std::string& to, bool removed) override;
+    void CladdingRemoved(const std::string& grade, const std::string& material) override;
+    void Limit(const engine::LimitTrace& limit) override;
+    void Setup(const engine::SetupTrace& setup) override;
+    void Entry(const engine::EntryTrace& entry) override;
+    void StreamRead(const engine::StreamReadTrace& read) override;
+    void Connection(const engine::ConnectionTrace& connection) override;
+    void ProcessConditions(const engine::ProcessConditionsTrace& conditions) override;
+
+    // Hands diagnostics still waiting for their rule line to the enclosing record.
+    void Flush();
+
+private:
+    EntryRecord* CurrentEntry();
+    PassRecord* CurrentPass();
+    std::vector<std::string>& GeneralDiagnostics();
+
+    RunRecord& run_;
+    bool entry_open_ = false;
+    // Diagnostics raised while a rule line or default range was read, until its report.
+    struct Pending {
+        std::string text;
+        engine::TraceWhere where;
+    };
+    std::vector<Pending> pending_;
+    std::vector<engine::StreamReadTrace> reads_;  // streams read since the last connection
+};
+
+}  // namespace tools

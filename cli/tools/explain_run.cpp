@@ -1,0 +1,256 @@
+#include "explain_run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "entry/matsel_export.h"
+#include "host/qv_odb.h"
+#include "kb_folder.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace tools {
+
+namespace {
+
+// A new directory under the system's temporary directory, removed with its contents (the host
+// first lets go of every database file in it).
+class RunDir {
+public:
+    explicit RunDir(const std::string& given) {
+        if (!given.empty()) {
+            path_ = fs::absolute(given);
+            return;
+        }
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::ostringstream name;
+            name << "matsel-explain-" << std::hex << random() << random();
+            fs::path candidate = fs::temp_directory_path() / name.str();
+            if (fs::create_directory(candidate)) {
+                path_ = candidate;
+                owned_ = true;
+                return;
+            }
+        }
+        throw std::runtime_error("cannot create a temporary directory in " +
+                                 fs::temp_directory_path().string());
+    }
+    ~RunDir() {
+        if (!owned_) return;
+        wb::Host::Get().Reset();  // closes cached database connections
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    RunDir(const RunDir&) = delete;
+    RunDir& operator=(const RunDir&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    bool owned_ = false;
+};
+
+class CurrentDir {
+public:
+    explicit CurrentDir(const fs::path& dir) : previous_(fs::current_path()) {
+        fs::current_path(dir);
+    }
+    ~CurrentDir() {
+        std::error_code ec;
+        fs::current_path(previous_, ec);
+    }
+    CurrentDir(const CurrentDir&) = delete;
+    CurrentDir& operator=(const CurrentDir&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw wb::InputError(path.string(), 0, "cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool IsSqlite(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    return in.gcount() == 16 && std::string(header, 16) == std::string("SQLite format 3\0", 16);
+}
+
+// The project store in dir: built from YAML, or a copy of the given store and of its folder of
+// description databases (which must lie beside it).
+std::unique_ptr<wb::ProjectStore> PrepareProject(const fs::path& project,
+                                                 const std::string& component,
+                                                 const fs::path& dir) {
+    if (!fs::is_regular_file(project))
+        throw wb::InputError(project.string(), 0, "no such project file");
+    if (!IsSqlite(project))
+        return wb::ProjectStore::FromYaml(ReadText(project), project.string(),
+                                          (dir / "project.store").string());
+    const fs::path copy = dir / project.filename();
+    fs::copy_file(project, copy, fs::copy_options::overwrite_existing);
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const fs::path side = project.string() + suffix;
+        if (fs::exists(side))
+            fs::copy_file(side, copy.string() + suffix, fs::copy_options::overwrite_existing);
+    }
+    std::unique_ptr<wb::ProjectStore> store = wb::ProjectStore::Open(copy.string());
+    const std::string description = store->DescriptionPath(component);
+    if (!description.empty()) {
+        const fs::path folder = fs::path(description).parent_path();
+        // Only a folder directly beside the store is copied.
+        if (folder.parent_path() == dir && !folder.filename().empty()) {
+            const fs::path original = project.parent_path() / folder.filename();
+            if (fs::is_directory(original))
+                fs::copy(original, folder, fs::copy_options::recursive);
+        }
+    }
+    return store;
+}
+
+std::vector<std::string> ReadList(const CqvGenericObject& object, const char* slot) {
+    std::vector<std::string> out;
+    CqvSlot value;
+    if (!object.GetValue(slot, value) || !value.IsValid()) return out;
+    if (value.IsList()) {
+        const CStrList& list = value.List();
+        for (int i = 0; i < list.GetLength(); ++i)
+            if (const char* text = list.GetTextAt(i)) out.push_back(text);
+    } else if (value.IsText()) {
+        CStrList list;
+        list.AddTextList(value.Text(), '\n');
+        for (int i = 0; i < list.GetLength(); ++i)
+            if (const char* text = list.GetTextAt(i)) out.push_back(text);
+    }
+    return out;
+}
+
+// What MSRESULT holds for each stored entry of the run.
+void ReadStored(RunRecord& run, const std::string& msresult) {
+    CqvGenericObject results(0, msresult.c_str(), run.component.c_str(), 0, nullptr, 0);
+    if (!results.IsValid() || !results.Exists()) return;
+    for (EntryRecord& entry : run.entries) {
+        const std::string& name = entry.entry.name;
+        if (entry.entry.outcome == engine::EntryTrace::kMaterialStored) {
+            for (const std::string& object_name : ReadList(results, name.c_str())) {
+                CqvGenericObject grade(0, msresult.c_str(), object_name.c_str(), 0, nullptr, 0);
+                if (!grade.IsValid() || !grade.Exists()) continue;
+                StoredGrade stored;
+                stored.object = object_name;
+                grade.GetValue("Class", stored.grade);
+                stored.materials = ReadList(grade, "Material");
+                entry.stored_grades.push_back(std::move(stored));
+            }
+        } else if (entry.entry.outcome == engine::EntryTrace::kAllowanceStored) {
+            std::string object_name;
+            if (!results.GetValue(name.c_str(), object_name) || object_name.empty()) continue;
+            entry.allowance_object = object_name;
+            CqvGenericObject allowance(0, msresult.c_str(), object_name.c_str(), 0, nullptr, 0);
+            if (!allowance.IsValid() || !allowance.Exists()) continue;
+            CStrList slots;
+            allowance.GetSlots(slots);
+            for (int i = 0; i < slots.GetLength(); ++i) {
+                const char* grade = slots.GetTextAt(i);
+                if (!grade) continue;
+                StoredAllowance stored;
+                stored.grade = grade;
+                if (allowance.GetValue(grade, stored.value, stored.units))
+                    entry.stored_allowances.push_back(std::move(stored));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+RunRecord RunExplained(const ExplainOptions& options) {
+    if (options.project.empty()) throw std::runtime_error("--project is required");
+    if (options.component.empty()) throw std::runtime_error("--component is required");
+    const fs::path project = fs::absolute(options.project);
+    const fs::path workdir = fs::absolute(options.workdir.empty() ? "." : options.workdir);
+
+    wb::Host& host = wb::Host::Get();
+    host.Reset();
+    RunDir dir(options.run_dir);
+    RunRecord run;
+    run.project = project.string();
+    run.component = options.component;
+    run.knowledge_base = KnowledgeBaseFolder(options.kb, workdir.string(),
+                                             (dir.Path() / "kb").string());
+
+    host.SetKnowledgeBase(run.knowledge_base);
+    for (const auto& [name, value] : options.settings) host.SetSetting(name, value);
+    host.SetSetting("Report viewer", "");  // the report is temporary: nothing to show
+    host.SetAnswer(wb::Answer::kCancel);
+    host.SetQuiet(true);
+
+    {
+        std::unique_ptr<wb::ProjectStore> store =
+            PrepareProject(project, options.component, dir.Path());
+        std::unique_ptr<CqvProjectObject> component(store->OpenComponent(options.component));
+        if (!component)
+            throw wb::InputError(project.string(), 0,
+                                 "no component named \"" + options.component + "\"");
+        const std::string description = store->DescriptionPath(options.component);
+        host.ClearRecords();
+        {
+            CurrentDir cwd(dir.Path());
+            Recorder recorder(run);
+            run.result = call_mat_selection(nullptr, nullptr, nullptr, nullptr, store->Project(),
+                                            component.get(), store->SimCase(), nullptr,
+                                            description.c_str());
+            recorder.Flush();
+        }
+        run.host_records = host.Records();
+        ReadStored(run, (dir.Path() / "MSRESULT").string());
+    }
+    return run;
+}
+
+bool HasEntry(const RunRecord& run, const std::string& slot) {
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    for (const EntryRecord& entry : run.entries)
+        if (lower(entry.entry.name) == lower(slot)) return true;
+    return false;
+}
+
+int Explain(const ExplainOptions& options, std::ostream& out, std::ostream& err) {
+    RunRecord run;
+    try {
+        run = RunExplained(options);
+    } catch (const wb::InputError& e) {
+        err << "matsel explain: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "matsel explain: " << e.what() << "\n";
+        return 2;
+    }
+    if (!options.slot.empty() && !HasEntry(run, options.slot)) {
+        err << "matsel explain: the selection logic of " << options.component
+            << " has no entry \"" << options.slot << "\"; its entries are:";
+        for (const EntryRecord& entry : run.entries) err << " \"" << entry.entry.name << "\"";
+        err << "\n";
+        return 2;
+    }
+    if (options.json)
+        WriteExplainJson(run, options.slot, out);
+    else
+        WriteExplainText(run, options.slot, out);
+    return run.result ? 0 : 1;
+}
+
+}  // namespace tools

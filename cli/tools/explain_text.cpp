@@ -1,0 +1,381 @@
+// The text view of an explained run, for a reader who has not seen the code: per selection-
+// logic entry first what was stored, then every decision in the order it was taken (streams,
+// corrosion knowledge, passes, sweeps, rule lines, equivalents, mappings, filters), then one
+// paragraph per material saying why it has its grade or why it was dropped.
+#include <algorithm>
+#include <ostream>
+
+#include "explain_analysis.h"
+#include "explain_run.h"
+
+namespace tools {
+
+namespace {
+
+const char* const kScale[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
+
+std::string Q(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::vector<std::string>& items, const std::string& separator = ", ") {
+    std::string s;
+    for (size_t i = 0; i < items.size(); ++i) s += (i ? separator : "") + items[i];
+    return s;
+}
+
+const char* SkipReason(engine::EntryTrace::Outcome outcome) {
+    using engine::EntryTrace;
+    switch (outcome) {
+        case EntryTrace::kEmpty: return "skipped: the entry has no name or no value";
+        case EntryTrace::kNoClassLine: return "skipped: the first line (the material class) is empty";
+        case EntryTrace::kCladdingOff:
+            return "skipped: the class contains \"Clad\" and the project criterion \"Explore "
+                   "Cladding Option\" is not \"Yes\"";
+        case EntryTrace::kNoProcessConditions:
+            return "skipped: no connection of the side gave a fluid above 0 F, so there is "
+                   "nothing to grade against";
+        case EntryTrace::kNoGradeLists: return "skipped: the grade result lists could not be made";
+        default: return nullptr;
+    }
+}
+
+std::string StreamType(int type) {
+    switch (type) {
+        case 3305: return "stream (type 3305)";
+        case 3105: return "stream (type 3105)";
+        case 3005: return "simulation-case stream (type 3005, values from class 705)";
+        case 3205: return "simulation-case stream (type 3205, values from class 905)";
+        default: return "no stream of any type";
+    }
+}
+
+void WriteConnection(const ConnectionRecord& c, const std::string& side, std::ostream& out) {
+    using engine::ConnectionTrace;
+    const ConnectionTrace& t = c.trace;
+    out << "    #" << t.index + 1 << " " << (t.stream.empty() ? "(no stream)" : Q(t.stream))
+        << ", port function " << (t.port_function.empty() ? "(none)" : Q(t.port_function))
+        << ": ";
+    if (t.outcome == ConnectionTrace::kNoName) {
+        out << "no stream name: skipped\n";
+        return;
+    }
+    if (t.outcome == ConnectionTrace::kNoPortFunction) {
+        out << "no port function, so it belongs to no side: skipped\n";
+        return;
+    }
+    if (t.outcome == ConnectionTrace::kOtherSide) {
+        out << "the port function does not contain " << Q(side) << ": not read\n";
+        return;
+    }
+    if (c.read) {
+        const engine::StreamReadTrace& s = c.stream;
+        out << StreamType(s.type);
+        if (!s.simulation_case) {
+            out << ", but the project has no valid simulation case: nothing read; ";
+        } else if (!s.opened) {
+            out << (s.type ? ", its object did not open: nothing read; " : ": nothing read; ");
+        } else {
+            out << "; temperature ";
+            if (s.temperature_read)
+                out << Num(s.temperature_value) << (s.temperature_units.empty() ? "" : " ")
+                    << s.temperature_units << " = " << Num(s.temperature_f) << " F";
+            else
+                out << "not given (counts as 0 F)";
+            out << "; fluid ";
+            if (s.fluid_read)
+                out << Q(s.fluid_as_read);
+            else
+                out << "not given (taken as \"Water\")";
+            if (s.fluid != s.fluid_as_read) out << " -> " << Q(s.fluid);
+            out << "; ";
+        }
+    }
+    switch (t.outcome) {
+        case ConnectionTrace::kNoFluid: out << "no fluid: does not count\n"; break;
+        case ConnectionTrace::kNotHotter:
+            if (t.temperature_f <= 0 && t.best_before <= 0)
+                out << "not above 0 F: does not count\n";
+            else
+                out << "not hotter than " << Num(t.best_before) << " F: not taken\n";
+            break;
+        case ConnectionTrace::kHottest:
+            out << (t.best_before > 0 ? "hotter than " + Num(t.best_before) + " F"
+                                      : std::string("the first to count"))
+                << ": taken\n";
+            break;
+        default: out << "\n";
+    }
+}
+
+void WriteConditions(const EntryRecord& entry, std::ostream& out) {
+    const engine::ProcessConditionsTrace& p = entry.conditions;
+    out << "  Process conditions, side text " << Q(entry.entry.side_text) << ": ";
+    if (p.side.empty())
+        out << "names neither \"Shell\" nor \"Tube\", so every connection counts\n";
+    else
+        out << "connections whose port function contains " << Q(p.side) << "\n";
+    if (!p.connections_listed) {
+        out << "    the component's connections could not be listed\n";
+    }
+    for (const ConnectionRecord& c : entry.connections) WriteConnection(c, p.side, out);
+    if (p.found) {
+        std::string from;
+        for (const ConnectionRecord& c : entry.connections)
+            if (c.trace.outcome == engine::ConnectionTrace::kHottest) from = c.trace.stream;
+        out << "  => fluid " << Q(p.fluid) << " at " << Num(p.temperature_f) << " F, from "
+            << Q(from)
+            << ", the hottest stream of the side (only temperatures above 0 F count; on a "
+               "tie the first connection wins)\n";
+    } else if (p.connections_listed) {
+        out << "  => no fluid: no connection of the side has a fluid above 0 F\n";
+    }
+}
+
+void WriteLine(const RuleLineRecord& line, const std::string& desired, std::ostream& out) {
+    const engine::RuleLineTrace& t = line.trace;
+    out << "        " << Q(t.material) << " line " << Q(t.line) << ": ";
+    if (t.outcome != engine::RuleLineTrace::kNoGrade &&
+        t.outcome != engine::RuleLineTrace::kGradeWorse)
+        out << "window " << FormatRange(t.temperature) << " F / " << FormatRange(t.concentration)
+            << ", widened " << FormatRange(t.widened_temperature) << " F / "
+            << FormatRange(t.widened_concentration) << "; ";
+    out << DescribeOutcome(line, desired) << "\n";
+    for (const std::string& d : line.diagnostics)
+        out << "          malformed, the parser says: " << OneLine(d) << "\n";
+}
+
+void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std::ostream& out) {
+    out << "    Pass " << pass.number << ": confidence " << Num(pass.confidence)
+        << ", tolerances +/-" << Num(pass.temperature_tolerance) << " F and +/-"
+        << Num(pass.concentration_tolerance) << "\n";
+    for (const std::string& d : pass.diagnostics) out << "      diagnostic: " << OneLine(d) << "\n";
+    for (const CorrosionObjectRecord& c : pass.corrosion_objects) {
+        out << "      Corrosion knowledge: ";
+        if (c.chemical.empty() && c.found)
+            out << Q(c.object) << ", the fluid's own object in MATERIAL\n";
+        else if (c.chemical.empty())
+            out << "MATERIAL has no " << Q(c.fluid + " - Corrosion")
+                << " and PXPROP has no object " << Q(c.fluid)
+                << ": the fluid cannot be graded\n";
+        else
+            out << "MATERIAL has no " << Q(c.fluid + " - Corrosion") << "; PXPROP " << Q(c.fluid)
+                << " names the representative chemical " << Q(c.chemical) << ", so "
+                << Q(c.object) << (c.found ? " is used\n" : ", which MATERIAL lacks too\n");
+    }
+    for (const DefaultRangeRecord& r : pass.default_ranges) {
+        out << "      Default " << Lower(r.slot) << " range: ";
+        if (r.ok)
+            out << FormatRange(r.range) << (r.slot == "Temperature" ? " F" : "")
+                << " (used by lines without a window)\n";
+        else
+            out << "missing or unreadable: the pass fails\n";
+        for (const std::string& d : r.diagnostics)
+            out << "        malformed, the parser says: " << OneLine(d) << "\n";
+    }
+    for (size_t i = 0; i < pass.sweeps.size(); ++i) {
+        const SweepRecord& sweep = pass.sweeps[i];
+        out << "      Sweep " << sweep.number << " of the rules: confidence "
+            << Num(sweep.confidence) << ", tolerances +/-" << Num(sweep.temperature_tolerance)
+            << " F and +/-" << Num(sweep.concentration_tolerance);
+        if (i > 0) out << " (no line matched before: confidence x 0.95, tolerances doubled)";
+        out << "\n";
+        for (const RuleLineRecord& line : sweep.lines) WriteLine(line, s.desired_grade, out);
+    }
+    for (const EquivalentRecord& e : pass.equivalents)
+        out << "      Equivalent: grade " << e.grade << " gains " << Q(e.equivalent)
+            << ", an equivalent plate material of " << Q(e.material) << "\n";
+    for (const MappingRecord& m : pass.mappings) {
+        out << "      " << (m.object.find("tube") != std::string::npos ? "Tube" : "Casting")
+            << " mapping (PLATE " << Q(m.object) << "): grade " << m.grade << ": " << Q(m.from);
+        if (m.removed)
+            out << " maps to " << Q(m.to) << ", which the list already holds: removed\n";
+        else
+            out << " becomes " << Q(m.to) << "\n";
+    }
+    for (const CladdingRecord& c : pass.cladding_removals)
+        out << "      Cladding filter: grade " << c.grade << ": " << Q(c.material)
+            << " is not a process-side cladding material: removed\n";
+    for (const engine::LimitTrace& t : pass.limits) {
+        engine::LimitTrace shown = t;
+        shown.database = BaseName(t.database);
+        out << "      Limit filter (" << shown.database
+            << (t.slot.empty() ? "" : ", slot " + Q(t.slot)) << "): grade " << t.grade << ": "
+            << Q(t.material) << ": " << DescribeLimit(shown) << "\n";
+    }
+    out << "      Pass " << pass.number << " ends: "
+        << (pass.ok ? "all four steps completed" : "a step failed") << "; "
+        << (pass.has_candidates ? "candidates found, the loop stops"
+            : last         ? "no candidates, and the confidence has reached the 0.4 floor"
+                           : "no candidates: confidence x 0.95, tolerances doubled, next pass")
+        << "\n";
+}
+
+void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& out) {
+    if (entry.entry.outcome == engine::EntryTrace::kAllowanceStored) {
+        out << "  Stored: allowance object " << Q(entry.allowance_object) << ":";
+        if (entry.stored_allowances.empty()) out << " no grade has an allowance above 0";
+        for (const StoredAllowance& a : entry.stored_allowances)
+            out << " " << a.grade << " " << Num(a.value) << " " << a.units << ";";
+        out << "\n";
+        return;
+    }
+    if (entry.stored_grades.empty()) {
+        out << "  Stored: the slot is listed in MSRESULT, with no grade result object (no "
+               "candidates)\n";
+        return;
+    }
+    // The allowance of each grade: from the stored allowance slot of this entry, if any.
+    const EntryRecord* allowance = nullptr;
+    for (const EntryRecord& other : run.entries)
+        if (!entry.allowance_slot.empty() && Lower(other.entry.name) == Lower(entry.allowance_slot) &&
+            other.entry.outcome == engine::EntryTrace::kAllowanceStored)
+            allowance = &other;
+    out << "  Stored in MSRESULT:\n";
+    for (const StoredGrade& g : entry.stored_grades) {
+        out << "    grade " << g.grade << " (" << Q(g.object) << "): " << Join(g.materials);
+        if (allowance) {
+            bool found = false;
+            for (const StoredAllowance& a : allowance->stored_allowances)
+                if (Lower(a.grade) == Lower(g.grade)) {
+                    out << "; allowance " << Num(a.value) << " " << a.units << " ("
+                        << Q(allowance->entry.name) << ")";
+                    found = true;
+                }
+            if (!found) out << "; no allowance above 0 for this grade";
+        } else if (run.setup_seen) {
+            for (size_t i = 0; i < 8 && i < run.setup.grade_allowances.size(); ++i)
+                if (Lower(kScale[i]) == Lower(g.grade))
+                    out << "; grade allowance "
+                        << (run.setup.grade_allowances[i].empty() ? "(none)"
+                                                                  : run.setup.grade_allowances[i])
+                        << (entry.allowance_slot.empty()
+                                ? ""
+                                : " (allowance slot " + Q(entry.allowance_slot) +
+                                      " was not stored)");
+        }
+        out << "\n";
+    }
+}
+
+void WriteSelection(const EntryRecord& entry, std::ostream& out) {
+    const SelectionRecord& s = entry.selection;
+    if (!s.present) return;
+    out << "  Selection engine: class " << Q(s.class_name);
+    if (s.class_code < 0) {
+        out << " is none of Plate, Tube, Clad Plate, Casting: nothing is selected\n";
+        return;
+    }
+    out << "; fluid " << Q(s.fluid) << " at " << Num(s.temperature) << " F, concentration "
+        << Num(s.concentration) << "; objective " << s.desired_grade << "; design code "
+        << Q(s.design_code) << "; starting tolerances +/-" << Num(s.temperature_tolerance)
+        << " F and +/-" << Num(s.concentration_tolerance) << "\n";
+    if (s.equipment_seen && !s.equipment_found)
+        out << "    MENUTEXT \"Process equipment\" could not be opened: nothing is selected\n";
+    for (const std::string& d : s.diagnostics) out << "    diagnostic: " << OneLine(d) << "\n";
+    for (size_t i = 0; i < s.passes.size(); ++i)
+        WritePass(s.passes[i], s, i + 1 == s.passes.size(), out);
+    if (s.ended) {
+        out << "    Handed back: confidence " << Num(s.confidence) << " after "
+            << RelaxationCount(s.confidence) << " relaxation(s)";
+        if (!s.result) {
+            out << "; the last pass did not complete all four steps, so nothing is handed back\n";
+        } else if (s.lists.empty()) {
+            out << "; no grade list holds a material\n";
+        } else {
+            out << ":";
+            for (const std::vector<std::string>& list : s.lists) {
+                out << " " << list.front() << ": ";
+                out << Join(std::vector<std::string>(list.begin() + 1, list.end())) << ";";
+            }
+            out << "\n";
+        }
+    }
+}
+
+void WriteWhy(const EntryRecord& entry, std::ostream& out) {
+    const SelectionRecord& s = entry.selection;
+    const PassRecord* pass = DecidingPass(s);
+    if (!pass) return;
+    const PassAnalysis analysis = AnalysePass(*pass, s);
+    out << "  Why, material by material (deciding pass " << pass->number << "):\n";
+    if (!analysis.matches_engine)
+        out << "    note: the replay of this pass does not match the lists the engine handed "
+               "back; the reasons below may be incomplete\n";
+    for (const Verdict& v : Verdicts(s, analysis)) {
+        out << "    " << Q(v.material) << (v.kept ? " kept" : " dropped") << ":\n";
+        for (const std::string& line : v.lines) out << "      - " << line << "\n";
+    }
+}
+
+}  // namespace
+
+void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostream& out) {
+    out << "Component " << Q(run.component) << " of " << run.project << "\n";
+    out << "Knowledge base: " << run.knowledge_base << "\n";
+    if (run.setup_seen) {
+        out << "Selection logic " << Q(run.setup.logic_name) << "; objective: grade "
+            << run.setup.desired_class << " or better; equipment life "
+            << run.setup.equipment_life << " years\n";
+        out << "Grades, best first, with the corrosion allowance of each over the life:";
+        for (size_t i = 0; i < 8 && i < run.setup.grade_allowances.size(); ++i)
+            out << " " << kScale[i] << " "
+                << (run.setup.grade_allowances[i].empty() ? "-" : run.setup.grade_allowances[i])
+                << (i < 7 ? "," : "");
+        out << "\n";
+    } else {
+        out << "The run stopped before the selection logic was loaded.\n";
+    }
+    for (const std::string& d : run.diagnostics) out << "diagnostic: " << OneLine(d) << "\n";
+
+    const size_t count = run.entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        const EntryRecord& entry = run.entries[i];
+        if (!slot.empty() && Lower(entry.entry.name) != Lower(slot)) continue;
+        out << "\nEntry " << i + 1 << " of " << count << ": " << Q(entry.entry.name);
+        if (!entry.entry.class_line.empty())
+            out << ", class " << Q(entry.entry.class_line) << ", side " << Q(entry.entry.side_text);
+        out << "\n";
+        if (const char* reason = SkipReason(entry.entry.outcome)) {
+            if (entry.conditions_seen) WriteConditions(entry, out);
+            out << "  " << reason << "\n";
+            continue;
+        }
+        if (entry.allowance)
+            out << "  An allowance entry: it stores the corrosion allowance of every grade up "
+                   "to the objective (the rate of \"Corrosion Rates - Plate\" over the life).\n";
+        if (entry.conditions_seen) WriteConditions(entry, out);
+        WriteSelection(entry, out);
+        WriteStored(entry, run, out);
+        if (!entry.allowance) WriteWhy(entry, out);
+    }
+
+    out << "\nThe module gave " << run.result;
+    if (!run.result) {
+        std::string last;
+        for (const wb::Record& r : run.host_records)
+            if (r.kind == wb::Record::kStatus) last = r.text;
+        out << " (last status: " << Q(last) << ")";
+        for (const wb::Record& r : run.host_records)
+            if (r.kind == wb::Record::kMessage) out << "; message: " << Q(OneLine(r.text));
+    }
+    out << ". Nothing of the user's was written: the run took place in a temporary directory, "
+           "with the cost optimisation declined.\n";
+}
+
+}  // namespace tools

@@ -1,0 +1,81 @@
+// matsel-tools: the commands that need the module's internals, in a program of their own (the
+// matsel program itself only loads the module by its one exported name). It links the module's
+// static core and the workbench, installs a trace sink and calls the core's entry directly.
+// matsel starts it for "matsel explain" and for the rule-text part of "matsel kb check".
+//
+//   matsel-tools explain --project P --component NAME [--slot S] [--json] [--kb DIR]
+//                        [--workdir DIR] [--set NAME=VALUE]...
+//   matsel-tools kb-rules DIR
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "explain_run.h"
+#include "kb_folder.h"
+#include "kb_rule_check.h"
+#include "workbench.h"
+
+namespace {
+
+int KbRules(const std::string& dir) {
+    std::string folder;
+    try {
+        folder = tools::KnowledgeBaseFolder(dir, "", "");
+    } catch (const std::exception& e) {
+        std::cerr << "matsel kb check: " << e.what() << "\n";
+        return 2;
+    }
+    const std::vector<tools::KbFinding> findings = tools::CheckRuleTexts(folder);
+    for (const tools::KbFinding& f : findings) std::cout << tools::FormatFinding(f) << "\n";
+    return findings.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Tools of the material selection that watch the module's decisions."};
+    app.require_subcommand(1);
+
+    tools::ExplainOptions options;
+    std::vector<std::string> settings;
+    CLI::App* explain = app.add_subcommand(
+        "explain", "Runs the selection of one component in a temporary directory (answering "
+                   "Cancel) and tells, entry by entry, why each material got its grade.");
+    explain->add_option("--project", options.project, "Project YAML file or project store")
+        ->required();
+    explain->add_option("--component", options.component, "Component name")->required();
+    explain->add_option("--slot", options.slot, "Only this selection-logic entry");
+    explain->add_flag("--json", options.json, "One JSON document instead of text");
+    explain->add_option("--kb", options.kb,
+                        "Knowledge base: a folder of databases or of YAML files");
+    explain->add_option("--workdir", options.workdir,
+                        "Where the knowledge base is looked for without --kb (nothing is "
+                        "written there)");
+    explain->add_option("--set", settings, "Installation setting NAME=VALUE");
+
+    std::string kb_dir;
+    CLI::App* kb_rules = app.add_subcommand(
+        "kb-rules", "Parses every rule text and default range of MATERIAL with the engine's "
+                    "parser and lists each diagnostic with its place.");
+    kb_rules->add_option("DIR", kb_dir, "Knowledge base: a folder of databases or YAML files")
+        ->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (*explain) {
+        for (const std::string& s : settings) {
+            const size_t eq = s.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::cerr << "matsel explain: --set wants NAME=VALUE, not \"" << s << "\"\n";
+                return 2;
+            }
+            options.settings.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+        }
+        return tools::Explain(options, std::cout, std::cerr);
+    }
+    return KbRules(kb_dir);
+}
