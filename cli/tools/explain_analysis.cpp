@@ -10,10 +10,6 @@ namespace {
 
 const char* const kScale[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
 
-bool OnScaleExactly(const std::string& grade) {
-    return std::find(std::begin(kScale), std::end(kScale), grade) != std::end(kScale);
-}
-
 GradeCandidates* ListOf(std::vector<GradeCandidates>& lists, const std::string& grade) {
     for (GradeCandidates& list : lists)
         if (list.grade == grade) return &list;
@@ -95,14 +91,12 @@ std::string DescribeOutcome(const RuleLineRecord& record, const std::string& des
 std::string DescribeOrigin(const Origin& origin) {
     std::string s;
     if (origin.line) {
-        s = "rule line " + Quoted(origin.line->trace.line) + " of " + Quoted(origin.root) +
-            " in " + Quoted(origin.line->trace.object) + ", window temperature " +
-            FormatRange(origin.line->trace.temperature) + " F, concentration " +
-            FormatRange(origin.line->trace.concentration) + " (widened to " +
-            FormatRange(origin.line->trace.widened_temperature) + " F, " +
-            FormatRange(origin.line->trace.widened_concentration) + "), holds " +
-            Num(origin.line->trace.request_temperature) + " F and " +
-            Num(origin.line->trace.request_concentration);
+        const engine::RuleLineTrace& t = origin.line->trace;
+        s = Quoted(origin.root) + " line " + Quoted(t.line) + " of " + Quoted(t.object) + ": " +
+            Num(t.request_temperature) + " F / " + Num(t.request_concentration) +
+            " lies in its window " + FormatRange(t.temperature) + " F / " +
+            FormatRange(t.concentration) + " widened to " + FormatRange(t.widened_temperature) +
+            " F / " + FormatRange(t.widened_concentration);
     } else {
         s = Quoted(origin.root);
     }
@@ -110,6 +104,8 @@ std::string DescribeOrigin(const Origin& origin) {
         if (step.kind == "equivalent")
             s += "; " + Quoted(step.to) + " added as an equivalent plate material of " +
                  Quoted(step.from);
+        else if (step.kind == "limit")
+            s += "; " + step.text;
         else
             s += "; " + Quoted(step.from) + " mapped to its " + step.kind + " material " +
                  Quoted(step.to);
@@ -118,17 +114,20 @@ std::string DescribeOrigin(const Origin& origin) {
 }
 
 std::string DescribeLimit(const engine::LimitTrace& t) {
+    const size_t slash = t.database.find_last_of("/\\");
+    const std::string database =
+        slash == std::string::npos ? t.database : t.database.substr(slash + 1);
     if (!t.in_database && t.slot.empty())
-        return "not an object of " + t.database + ": removed";
-    if (!t.in_database) return "no object in " + t.database + ": removed";
+        return "not an object of " + database + ": removed";
+    if (!t.in_database) return "no object in " + database + ": removed";
     if (!t.readable)
-        return "limit " + Quoted(t.slot) + " = " + Quoted(t.text) +
-               " has no \"I = <number> F\" form: removed";
+        return database + " limit " + Quoted(t.slot) + " is " + Quoted(t.text) +
+               ", which has no \"I = <number> F\" form: removed";
     if (t.kept)
-        return "limit " + Quoted(t.text) + " gives " + Num(t.limit) + " F >= process " +
-               Num(t.temperature) + " F: kept";
-    return "limit " + Quoted(t.text) + " gives " + Num(t.limit) + " F < process " +
-           Num(t.temperature) + " F: removed";
+        return database + " limit " + Quoted(t.slot) + " " + Quoted(t.text) + " gives " +
+               Num(t.limit) + " F >= process " + Num(t.temperature) + " F: kept";
+    return database + " limit " + Quoted(t.slot) + " " + Quoted(t.text) + " gives " +
+           Num(t.limit) + " F < process " + Num(t.temperature) + " F: removed";
 }
 
 PassAnalysis AnalysePass(const PassRecord& pass, const SelectionRecord& selection) {
@@ -153,7 +152,7 @@ PassAnalysis AnalysePass(const PassRecord& pass, const SelectionRecord& selectio
                 origin = c.origin;
                 break;
             }
-        origin.steps.push_back({"equivalent", e.material, e.equivalent});
+        origin.steps.push_back({"equivalent", e.material, e.equivalent, ""});
         list->candidates.push_back({e.equivalent, origin});
     }
 
@@ -185,7 +184,7 @@ PassAnalysis AnalysePass(const PassRecord& pass, const SelectionRecord& selectio
                 cursor = i;
             } else {
                 Candidate& c = list->candidates[i];
-                c.origin.steps.push_back({kind, m.from, m.to});
+                c.origin.steps.push_back({kind, m.from, m.to, ""});
                 c.name = m.to;
                 cursor = i + 1;
             }
@@ -221,6 +220,8 @@ PassAnalysis AnalysePass(const PassRecord& pass, const SelectionRecord& selectio
                 continue;
             }
             if (t.kept) {
+                list->candidates[i].origin.steps.push_back(
+                    {"limit", t.material, t.material, DescribeLimit(t)});
                 ++i;
                 continue;
             }
@@ -251,7 +252,7 @@ std::vector<Verdict> Verdicts(const SelectionRecord& selection, const PassAnalys
     auto verdict = [&](const std::string& name) -> Verdict& {
         for (Verdict& v : verdicts)
             if (v.material == name) return v;
-        verdicts.push_back({name, false, {}});
+        verdicts.push_back({name, Verdict::kDropped, false, {}});
         return verdicts.back();
     };
 
@@ -267,33 +268,36 @@ std::vector<Verdict> Verdicts(const SelectionRecord& selection, const PassAnalys
         for (const GradeCandidates& list : analysis.lists)
             for (const Candidate& c : list.candidates)
                 if (c.name == v.material) {
-                    if (handed_back) v.kept = true;
+                    if (handed_back) v.status = Verdict::kKept;
                     v.lines.push_back((handed_back ? "grade " : "would have had grade ") +
-                                      list.grade + " from " + DescribeOrigin(c.origin));
+                                      list.grade + ": " + DescribeOrigin(c.origin));
                 }
-        // Steps that removed it.
-        for (const Removal& r : analysis.removals)
-            if (r.name == v.material)
-                v.lines.push_back("grade " + r.grade + " (from " + DescribeOrigin(r.origin) +
-                                  ") lost in the " + r.step + ": " + r.reason);
-        // A material that lost its name in a mapping lives on under its new name.
+        // A material that gave its grade to its tube or casting material.
         for (const GradeCandidates& list : analysis.lists)
             for (const Candidate& c : list.candidates)
                 for (const Origin::Step& step : c.origin.steps)
-                    if (step.kind != "equivalent" && step.from == v.material)
-                        v.lines.push_back("grade " + list.grade + " passed on to its " +
-                                          step.kind + " material \"" + step.to + "\"");
+                    if ((step.kind == "tube" || step.kind == "casting") &&
+                        step.from == v.material && step.to != v.material) {
+                        if (handed_back && v.status == Verdict::kDropped)
+                            v.status = Verdict::kReplaced;
+                        v.lines.push_back("grade " + list.grade + " carried on by its " +
+                                          step.kind + " material " + Quoted(step.to));
+                    }
+        // Steps that removed it.
+        for (const Removal& r : analysis.removals)
+            if (r.name == v.material)
+                v.lines.push_back("grade " + r.grade + " lost in the " + r.step + ": " +
+                                  r.reason + " (it came from " + DescribeOrigin(r.origin) + ")");
         if (!v.lines.empty()) continue;
         // Never placed in the deciding sweep: each of its lines says why.
         if (const SweepRecord* sweep = DecidingSweep(*pass))
             for (const RuleLineRecord& line : sweep->lines)
                 if (line.trace.material == v.material)
-                    v.lines.push_back("line \"" + line.trace.line + "\": " +
+                    v.lines.push_back("line " + Quoted(line.trace.line) + ": " +
                                       DescribeOutcome(line, selection.desired_grade));
         if (v.lines.empty()) v.lines.push_back("not placed in any grade");
     }
-    if (!handed_back)
-        for (Verdict& v : verdicts) v.kept = false;
+    for (Verdict& v : verdicts) v.kept = v.status == Verdict::kKept;
     return verdicts;
 }
 

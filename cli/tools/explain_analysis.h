@@ -20,9 +20,10 @@ struct Origin {
     const RuleLineRecord* line = nullptr;  // the deciding rule line of the root material
     std::string root;                      // the material that line placed
     struct Step {
-        std::string kind;  // "equivalent", "tube", "casting"
+        std::string kind;  // "equivalent", "tube", "casting", "limit"
         std::string from;
-        std::string to;
+        std::string to;    // the new name ("limit": the material, unchanged)
+        std::string text;  // "limit": the decision in words
     };
     std::vector<Step> steps;
 };
@@ -53,8 +54,14 @@ struct PassAnalysis {
 
 // Why a material of the corrosion object (or one brought in by a step) is where it is.
 struct Verdict {
+    enum Status {
+        kKept,      // in a list handed back
+        kReplaced,  // mapped to its tube or casting material, which carries its grade on
+        kDropped,   // in no list handed back
+    };
     std::string material;
-    bool kept = false;               // in a list handed back
+    Status status = kDropped;
+    bool kept = false;               // status == kKept
     std::vector<std::string> lines;  // one sentence each: grades earned, or why dropped
 };
 

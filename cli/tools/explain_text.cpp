@@ -308,18 +308,57 @@ void WriteSelection(const EntryRecord& entry, std::ostream& out) {
     }
 }
 
+// Why the result is what it is: in words, the reason for the run's outcome when nothing
+// was handed back; each candidate's deciding rule line and the steps after it; and for every
+// other material the step or the rule lines that kept it out.
+std::string FailedPassReason(const PassRecord& pass, const SelectionRecord& s) {
+    for (const CorrosionObjectRecord& c : pass.corrosion_objects)
+        if (!c.found) return "no corrosion object for the fluid " + Q(s.fluid);
+    for (const DefaultRangeRecord& r : pass.default_ranges)
+        if (!r.ok) return "the default " + Lower(r.slot) + " range cannot be read";
+    if (pass.corrosion_objects.empty()) return "the MATERIAL database could not be opened";
+    if (pass.default_ranges.size() < 2) return "a default range cannot be read";
+    bool matched = false;
+    for (const SweepRecord& sweep : pass.sweeps)
+        for (const RuleLineRecord& line : sweep.lines)
+            if (line.trace.outcome == engine::RuleLineTrace::kPlaced ||
+                line.trace.outcome == engine::RuleLineTrace::kNotPlaced)
+                matched = true;
+    if (pass.sweeps.empty()) return "the objective " + Q(s.desired_grade) +
+                                    " is not a grade, or the corrosion object has no slots";
+    if (!matched) return "no rule line matched, even at the widest tolerances";
+    return "a later step could not open its database (PLATE for the plate equivalents)";
+}
+
 void WriteWhy(const EntryRecord& entry, std::ostream& out) {
     const SelectionRecord& s = entry.selection;
     const PassRecord* pass = DecidingPass(s);
     if (!pass) return;
     const PassAnalysis analysis = AnalysePass(*pass, s);
-    out << "  Why, material by material (deciding pass " << pass->number << "):\n";
+    const bool handed_back = s.ended && s.result;
+    out << "  Why (pass " << pass->number << " decided, at confidence " << Num(pass->confidence)
+        << " and tolerances +/-" << Num(pass->temperature_tolerance) << " F / +/-"
+        << Num(pass->concentration_tolerance) << "):\n";
     if (!analysis.matches_engine)
-        out << "    note: the replay of this pass does not match the lists the engine handed "
-               "back; the reasons below may be incomplete\n";
+        out << "    note: replaying this pass does not give the lists the engine handed back; "
+               "the reasons below may be incomplete\n";
+    if (!handed_back) {
+        out << "    Nothing was handed back: " << (pass->ok ? "no grade list holds a material"
+                                                            : FailedPassReason(*pass, s))
+            << ".\n";
+    } else {
+        for (const GradeCandidates& list : analysis.lists)
+            for (const Candidate& c : list.candidates)
+                out << "    grade " << list.grade << " " << Q(c.name) << ": "
+                    << DescribeOrigin(c.origin) << "\n";
+    }
+    bool heading = false;
     for (const Verdict& v : Verdicts(s, analysis)) {
-        out << "    " << Q(v.material) << (v.kept ? " kept" : " dropped") << ":\n";
-        for (const std::string& line : v.lines) out << "      - " << line << "\n";
+        if (v.status == Verdict::kKept) continue;
+        if (!heading)
+            out << "  " << (handed_back ? "Not candidates" : "What the rules gave") << ":\n";
+        heading = true;
+        out << "    " << Q(v.material) << ": " << Join(v.lines, "; ") << "\n";
     }
 }
 

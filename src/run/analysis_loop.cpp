@@ -2,9 +2,38 @@
 // loaded from DESCRIP, and the walk over its entries. Each entry names a material slot or an
 // allowance slot of the component; its value's lines give the material class and the side of
 // the equipment. An entry that cannot be analysed is skipped and leaves no trace.
+#include "engine/trace.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "run/text_compare.h"
+
+namespace {
+
+using Outcome = engine::EntryTrace::Outcome;
+
+// Reports a decision of the loop about entry i to an installed sink.
+void TraceEntry(engine::TraceSink* sink, int i, const char* name, const char* value,
+                const std::string& class_line, const std::string& side_text, Outcome outcome) {
+    engine::EntryTrace t;
+    t.index = i;
+    t.name = name ? name : "";
+    t.value = value ? value : "";
+    t.class_line = class_line;
+    t.side_text = side_text;
+    t.outcome = outcome;
+    sink->Entry(t);
+}
+
+void TraceSetup(engine::TraceSink* sink, const std::string& logic_name, const CSelectionJob& job) {
+    engine::SetupTrace t;
+    t.logic_name = logic_name;
+    t.desired_class = job.desired_class_;
+    t.equipment_life = job.equipment_life_;
+    for (int g = 0; g < kGradeCount; ++g) t.grade_allowances.push_back(job.grade_allowance_[g]);
+    sink->Setup(t);
+}
+
+}  // namespace
 
 // 0 when the set-up, the results reset or the selection logic failed; 1 once the loop has
 // run, whatever happened to the entries.
@@ -19,40 +48,68 @@ int CSelectionJob::RunAnalysis() {
     CStrList values;
     if (!LoadSelectionLogic(names, values, logic_name.c_str())) return 0;
     status_write(15, 3, ("Obtained selection logic for " + logic_name).c_str());
+    engine::TraceSink* sink = engine::GetTraceSink();
+    if (sink) TraceSetup(sink, logic_name, *this);
 
     const int count = names.GetLength();
     for (int i = 0; i < count; ++i) {
         const char* name_text = names.GetTextAt(i);
         const char* value_text = values.GetTextAt(i);
-        if (!name_text || !*name_text || !value_text || !*value_text) continue;
+        if (!name_text || !*name_text || !value_text || !*value_text) {
+            if (sink) TraceEntry(sink, i, name_text, value_text, "", "", Outcome::kEmpty);
+            continue;
+        }
         const std::string entry_name = name_text;
 
         CStrList lines;
         lines.AddTextList(value_text, '\n');
         const char* class_text = lines.GetTextAt(0);
-        if (!class_text || !*class_text) continue;
+        if (!class_text || !*class_text) {
+            if (sink) TraceEntry(sink, i, name_text, value_text, "", "", Outcome::kNoClassLine);
+            continue;
+        }
         const std::string class_line = class_text;
         const char* side_line = lines.GetTextAt(1);
         const std::string side_text = side_line && *side_line ? side_line : "All Fluid";
 
-        if (Contains(class_line, "Clad") && !IsCladdingExplored()) continue;
+        if (Contains(class_line, "Clad") && !IsCladdingExplored()) {
+            if (sink)
+                TraceEntry(sink, i, name_text, value_text, class_line, side_text,
+                           Outcome::kCladdingOff);
+            continue;
+        }
+        if (sink) TraceEntry(sink, i, name_text, value_text, class_line, side_text, Outcome::kStart);
 
         status_write(15, 3, "Obtaining fluid and temperature...");
         std::string fluid;
         double temperature = 0;
-        if (!GetProcessConditions(side_text.c_str(), fluid, temperature)) continue;
+        if (!GetProcessConditions(side_text.c_str(), fluid, temperature)) {
+            if (sink)
+                TraceEntry(sink, i, name_text, value_text, class_line, side_text,
+                           Outcome::kNoProcessConditions);
+            continue;
+        }
 
         status_write(15, 3, "Performing material selection...");
         if (Contains(class_line, "Allowance")) {
             StoreAllowanceResults(entry_name.c_str());
+            if (sink)
+                TraceEntry(sink, i, name_text, value_text, class_line, side_text,
+                           Outcome::kAllowanceStored);
         } else {
             if (!CreateGradeResultLists(grade_count_)) {
                 FreeGradeResultLists(grade_count_);
+                if (sink)
+                    TraceEntry(sink, i, name_text, value_text, class_line, side_text,
+                               Outcome::kNoGradeLists);
                 continue;
             }
             SelectForEntry(entry_name.c_str(), class_line.c_str(), fluid.c_str(), temperature);
             StoreMaterialResults(entry_name.c_str());
             FreeGradeResultLists(grade_count_);
+            if (sink)
+                TraceEntry(sink, i, name_text, value_text, class_line, side_text,
+                           Outcome::kMaterialStored);
         }
         status_write(15, 3, ("Completed analyses for " + entry_name).c_str());
     }
