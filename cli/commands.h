@@ -40,6 +40,18 @@ struct ResultsOptions {
 };
 int ResultsCommand(const ResultsOptions& options);
 
+struct ExplainOptions {
+    std::string project;
+    std::string component;
+    std::string slot;  // empty: every entry
+    bool json = false;
+    std::string kb;
+    std::string workdir;
+    std::vector<std::string> settings;  // NAME=VALUE
+};
+// Runs matsel-tools explain with these options; its exit code.
+int ExplainCommand(const ExplainOptions& options);
+
 struct KbCheckOptions {
     std::string kb;                   // --kb DIR
     std::vector<std::string> inputs;  // FILE.yaml or DIR, each

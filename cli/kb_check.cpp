@@ -1,6 +1,6 @@
-// The knowledge-base checker (kb_check.h). The text checks follow the engine's reading of
-// each text: rule lines and default ranges as the corrosion lookup reads them, temperature
-// limits as the limit filter reads them, equivalents one per line.
+// The knowledge-base checker (kb_check.h). Rule lines and default ranges come checked by the
+// engine's own parser (kb_rule_texts.h); the other text checks follow the engine's reading of
+// each text: temperature limits as the limit filter reads them, equivalents one per line.
 #include "kb_check.h"
 
 #include <charconv>
@@ -65,12 +65,6 @@ bool ReadNumber(const char* p, double& value, const char*& end) {
     }
     end = stop;
     return true;
-}
-
-// The text from p for a message: "at end of line" or the rest in quotes.
-std::string At(const char* p) {
-    if (!p || !*p) return "at the end of the line";
-    return "at \"" + std::string(p) + "\"";
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -164,8 +158,9 @@ bool InheritedText(const Database& db, const std::string& object, const char* sl
 
 class Checker {
 public:
-    Checker(const std::string& dir, bool all, const YamlPositions* positions)
-        : dir_(dir), all_(all), positions_(positions) {
+    Checker(const std::string& dir, bool all, const YamlPositions* positions,
+            const std::vector<KbFinding>& parsed)
+        : dir_(dir), all_(all), positions_(positions), parsed_(parsed) {
         for (const char* name : {"DESCRIP", "MENUTEXT", "MATERIAL", "PXPROP", "PLATE", "APPLICA",
                                  "TUBEMATL", "CLADMATL", "DESIGN", "STD", "COST"})
             dbs_.emplace(name, ReadDatabase(dir, name));
@@ -283,14 +278,28 @@ private:
                 object.name.compare(object.name.size() - kSuffix.size(), kSuffix.size(),
                                     kSuffix) != 0)
                 continue;
-            CheckDefaultRange(object, "Temperature");
-            CheckDefaultRange(object, "Concentration");
+            // Default ranges and rule texts: what the engine's own parser reported.
+            for (const KbFinding& finding : parsed_)
+                if (finding.database == db.name && finding.object == object.name)
+                    Add(finding.database, finding.object, finding.slot, finding.line,
+                        finding.message);
             for (const std::string& slot : object.slots) {
                 if (EqualsNoCase(slot, "Temperature") || EqualsNoCase(slot, "Concentration") ||
                     EqualsNoCase(slot, "Type"))
                     continue;
-                CheckRuleText(object, slot, *object.Text(slot));
+                Note(slot, Mention::kPlate, "MATERIAL", object.name, slot, 0);
             }
+        }
+        // Anything the parser reported on an object the loop above does not visit.
+        for (const KbFinding& finding : parsed_) {
+            bool visited = false;
+            for (const Object& object : db.objects)
+                visited = visited || (finding.object == object.name &&
+                                      object.name.size() > kSuffix.size() &&
+                                      object.name.compare(object.name.size() - kSuffix.size(),
+                                                          kSuffix.size(), kSuffix) == 0);
+            if (!visited)
+                Add(finding.database, finding.object, finding.slot, finding.line, finding.message);
         }
     }
 
@@ -319,146 +328,6 @@ private:
         if (!ReadNumber(text->c_str() + at + 3, value, end))
             Add(db, rates.name, grade, 0,
                 Quoted(*text) + ": no number after \"to \" (the allowance reads as 0)");
-    }
-
-    void CheckDefaultRange(const Object& object, const char* slot) {
-        const std::string db = "MATERIAL";
-        const CqvSlot* value = object.Value(slot);
-        if (!value || !value->IsValid()) {
-            Add(db, object.name, "", 0,
-                std::string("no default range \"") + slot + "\": a selection for this fluid "
-                                                             "finds nothing");
-            return;
-        }
-        if (value->IsNumber()) return;
-        if (!value->IsText()) {
-            Add(db, object.name, slot, 0,
-                "is a list, not a number or a text: a selection for this fluid finds nothing");
-            return;
-        }
-        const std::string text = value->Text() ? value->Text() : "";
-        const char* p = SkipBlanks(text.c_str());
-        if (!p) {
-            Add(db, object.name, slot, 0,
-                "holds no number (\"No default temperature or concentration.\"): a selection "
-                "for this fluid finds nothing");
-            return;
-        }
-        double low = 0, high = 0;
-        const char* end = nullptr;
-        if (!ReadNumber(p, low, end)) {
-            Add(db, object.name, slot, 0,
-                Quoted(text) + " does not start with a number (the range reads as 0)");
-            return;
-        }
-        const char* q = SkipBlanks(end);
-        if (!q) return;
-        if (Lower(q[0]) != 't' || Lower(q[1]) != 'o') {
-            Add(db, object.name, slot, 0,
-                Quoted(text) + ": the text after the first number is ignored " + At(q));
-            return;
-        }
-        const char* r = SkipBlanks(q + 2);
-        if (!r) return;
-        if (!ReadNumber(r, high, end)) {
-            Add(db, object.name, slot, 0,
-                Quoted(text) + ": \"to\" is not followed by a number (the range ends at 0)");
-            return;
-        }
-        if (low > high)
-            Add(db, object.name, slot, 0, Quoted(text) + " runs backwards (low above high)");
-    }
-
-    void CheckRuleText(const Object& object, const std::string& slot, const std::string& text) {
-        Note(slot, Mention::kPlate, "MATERIAL", object.name, slot, 0);
-        std::vector<std::string> lines = Lines(text);
-        if (lines.empty()) {
-            Add("MATERIAL", object.name, slot, 0, "empty rule text: the material is never graded");
-            return;
-        }
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            CheckRuleLine(object.name, slot, static_cast<int>(i + 1), lines[i]);
-    }
-
-    // One rule line: GRADE [- [ (T,C) [, (T,C)] ]], read as the engine reads it.
-    void CheckRuleLine(const std::string& object, const std::string& slot, int n,
-                       const std::string& line) {
-        auto add = [&](const std::string& message) { Add("MATERIAL", object, slot, n, message); };
-        const char* p = SkipBlanks(line.c_str());
-        if (!p) return;  // a blank line is skipped
-        std::string grade;
-        while (*p && !IsBlank(*p) && *p != '-') grade += *p++;
-        if (grade.empty()) {
-            add("no grade before \"-\" (\"Unknown class\"; the line matches but places nothing)");
-        } else {
-            const char* exact = nullptr;
-            const char* folded = nullptr;
-            for (const char* g : kGrades) {
-                if (grade == g) exact = g;
-                if (!folded && EqualsNoCase(grade, g)) folded = g;
-            }
-            if (!folded)
-                add("grade " + Quoted(grade) +
-                    " is not on the scale A, B++, B+, B, C++, C+, C, D (\"Unknown class\"; the "
-                    "line matches but places nothing)");
-            else if (!exact)
-                add("grade " + Quoted(grade) + " is not written as on the scale (" +
-                    Quoted(folded) + "): the line matches but places the material in no grade "
-                                     "list");
-        }
-
-        const char* q = SkipBlanks(p);
-        if (!q) return;  // no window: the default ranges
-        if (*q != '-') return add("Expecting \"-\" " + At(q) + " (the default ranges are used)");
-        q = SkipBlanks(q + 1);
-        if (!q || *q != '[') return add("Expecting \"[\" " + At(q) + " (the default ranges are used)");
-        double t1 = 0, c1 = 0, t2 = 0, c2 = 0;
-        const char* r = Point(q + 1, t1, c1, add);
-        if (!r) return;
-        const char* s = SkipBlanks(r);
-        if (!s || *s == ']') return;
-        if (*s != ',') return add("the text after the first point is ignored " + At(s));
-        if (!Point(s + 1, t2, c2, add)) return;
-        if (t1 > t2) add("the temperature window runs backwards (" + Num(t1) + " to " + Num(t2) + ")");
-        if (c1 > c2)
-            add("the concentration window runs backwards (" + Num(c1) + " to " + Num(c2) + ")");
-    }
-
-    template <typename AddFn>
-    const char* Point(const char* text, double& t, double& c, AddFn& add) {
-        const char* q = SkipBlanks(text);
-        if (!q || *q != '(') {
-            add("Expecting \"(\" " + At(q) + " (the window is cut short)");
-            return nullptr;
-        }
-        const char* end = nullptr;
-        if (!ReadNumber(q + 1, t, end)) {
-            add("no temperature number after \"(\" (it reads as 0) " + At(q + 1));
-            end = q + 1;
-        }
-        q = SkipBlanks(end);
-        if (!q || *q != ',') {
-            add("no \",\" between temperature and concentration " + At(q) +
-                " (the window is cut short)");
-            return nullptr;
-        }
-        const char* number = q + 1;
-        if (!ReadNumber(number, c, end)) {
-            add("no concentration number after \",\" (it reads as 0) " + At(number));
-            end = number;
-        }
-        q = SkipBlanks(end);
-        if (!q || *q != ')') {
-            add("Expecting \")\" " + At(q) + " (the window is cut short)");
-            return nullptr;
-        }
-        return q + 1;
-    }
-
-    static std::string Num(double value) {
-        char buffer[64];
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return ec == std::errc() ? std::string(buffer, end) : std::string("?");
     }
 
     void CheckPxprop() {
@@ -604,6 +473,7 @@ private:
     std::string dir_;
     bool all_;
     const YamlPositions* positions_;
+    const std::vector<KbFinding>& parsed_;
     std::map<std::string, Database> dbs_;
     std::vector<KbFinding> findings_;
     std::vector<std::pair<std::string, Mention>> mentions_;
@@ -613,8 +483,9 @@ private:
 }  // namespace
 
 std::vector<KbFinding> CheckKnowledgeBase(const std::string& db_dir, bool all_databases,
-                                          const YamlPositions* positions) {
-    return Checker(db_dir, all_databases, positions).Run();
+                                          const YamlPositions* positions,
+                                          const std::vector<KbFinding>& parsed) {
+    return Checker(db_dir, all_databases, positions, parsed).Run();
 }
 
 }  // namespace cli

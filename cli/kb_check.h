@@ -3,9 +3,10 @@
 // without a word to the user: rule lines the engine would trace as malformed, or read
 // differently from what they seem to say; grades not on the scale; default ranges and
 // temperature limits that do not parse; equivalents, representative chemicals and selection
-// logic that name nothing; materials that cannot be priced. It re-implements only the small
-// grammar of those texts (the module keeps its parser to itself), following the engine's
-// reading step by step, so that a finding says what the engine would do with the text.
+// logic that name nothing; materials that cannot be priced. The rule texts and default ranges
+// are read by the engine's own parser in matsel-tools (kb_rule_texts.h), whose findings are
+// passed in; the few other texts (limits, equivalents, rates) are read here the way the engine
+// reads them, so that a finding says what the engine would do with the text.
 #pragma once
 
 #include <string>
@@ -29,8 +30,10 @@ struct KbFinding {
 
 // Checks the knowledge base in db_dir. With all_databases, a database of the knowledge base
 // that is missing is a finding; without (a chosen set of files), checks that need a missing
-// database are left out. positions may be null.
+// database are left out. positions may be null. parsed: the findings of the engine's parser on
+// MATERIAL's rule texts and default ranges, listed in MATERIAL's place with their positions.
 std::vector<KbFinding> CheckKnowledgeBase(const std::string& db_dir, bool all_databases,
-                                          const YamlPositions* positions);
+                                          const YamlPositions* positions,
+                                          const std::vector<KbFinding>& parsed);
 
 }  // namespace cli

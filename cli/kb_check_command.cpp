@@ -12,6 +12,7 @@
 #include "common.h"
 #include "databases.h"
 #include "kb_check.h"
+#include "kb_rule_texts.h"
 #include "workbench.h"
 #include "yaml_positions.h"
 
@@ -48,7 +49,7 @@ std::vector<KbFinding> CheckYaml(const std::vector<std::string>& files, bool all
     LoadDatabases(files, temp.Path());
     YamlPositions positions;
     for (const std::string& file : files) positions.AddFile(fs::path(file).stem().string(), file);
-    return CheckKnowledgeBase(temp.Path(), all, &positions);
+    return CheckKnowledgeBase(temp.Path(), all, &positions, ParseRuleTexts(temp.Path()));
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ int KbCheckCommand(const KbCheckOptions& options) {
         if (!yaml.empty() && !fs::exists(fs::path(dir) / "DESCRIP", ec))
             findings = CheckYaml(yaml, true);
         else
-            findings = CheckKnowledgeBase(dir, true, nullptr);
+            findings = CheckKnowledgeBase(dir, true, nullptr, ParseRuleTexts(dir));
     } else {
         for (const std::string& input : inputs) {
             if (fs::is_directory(input, ec))

@@ -89,6 +89,29 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
     demo_cmd->callback([&] { action = [&] { return cli::DemoCommand(demo); }; });
 }
 
+// matsel explain: the options of matsel-tools explain, handed on unchanged.
+void DefineExplain(CLI::App& app, std::function<int()>& action, cli::ExplainOptions& explain) {
+    CLI::App* cmd = app.add_subcommand(
+        "explain",
+        "Why did it choose this? Run the selection of one component in a temporary directory "
+        "(the cost question answered Cancel; MSRESULT and the project stay untouched) and tell, "
+        "entry by entry, every decision: streams, corrosion rules, windows, equivalents, limits, "
+        "the grade of each material and why the others were dropped");
+    cmd->add_option("--project", explain.project, "Project YAML file or project store")
+        ->required();
+    cmd->add_option("--component", explain.component, "The component")->required();
+    cmd->add_option("--slot", explain.slot, "Only this selection-logic entry (material slot)");
+    cmd->add_flag("--json", explain.json, "One JSON document instead of text");
+    cmd->add_option("--kb", explain.kb,
+                    "Knowledge base: a folder of databases, or of YAML files (default "
+                    "WORKDIR/kb, else WORKDIR)");
+    cmd->add_option("--workdir", explain.workdir,
+                    "Where the default knowledge base is looked for (nothing is written there)");
+    cmd->add_option("--set", explain.settings, "Installation setting NAME=VALUE (repeatable)")
+        ->allow_extra_args(false);
+    cmd->callback([&] { action = [&] { return cli::ExplainCommand(explain); }; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +124,8 @@ int main(int argc, char** argv) {
     cli::ResultsOptions results;
     cli::KbCheckOptions kb;
     Define(app, action, run, demo, odb_files, odb_out, odb_db, results, kb);
+    cli::ExplainOptions explain;
+    DefineExplain(app, action, explain);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -174,6 +174,7 @@ void WritePass(JsonWriter& j, const PassRecord& p, const SelectionRecord& s) {
         j.Field("ok", r.ok);
         Range(j, "range", r.range);
         j.StringArray("diagnostics", r.diagnostics);
+        j.StringArray("notes", r.notes);
         j.EndObject();
     }
     j.EndArray();
@@ -203,6 +204,7 @@ void WritePass(JsonWriter& j, const PassRecord& p, const SelectionRecord& s) {
             j.Field("concentration", t.request_concentration);
             j.Field("text", DescribeOutcome(l, s.desired_grade));
             j.StringArray("diagnostics", l.diagnostics);
+            j.StringArray("notes", l.notes);
             j.EndObject();
         }
         j.EndArray();

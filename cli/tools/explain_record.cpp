@@ -32,6 +32,10 @@ void Recorder::Flush() {
     pending_.clear();
 }
 
+void Recorder::ParseNote(const std::string& text, const engine::TraceWhere& where) {
+    pending_.push_back({text, where, true});
+}
+
 void Recorder::Diagnostic(const std::string& text, const engine::TraceWhere& where) {
     if (!where.slot.empty() && !where.line.empty()) {
         pending_.push_back({text, where});
@@ -110,10 +114,10 @@ void Recorder::CorrosionObject(const std::string& fluid, const std::string& chem
 }
 
 void Recorder::DefaultRange(const std::string& slot, const engine::Range& range, bool ok) {
-    DefaultRangeRecord record{slot, range, ok, {}};
+    DefaultRangeRecord record{slot, range, ok, {}, {}};
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->where.slot == slot) {
-            record.diagnostics.push_back(std::move(it->text));
+            (it->note ? record.notes : record.diagnostics).push_back(std::move(it->text));
             it = pending_.erase(it);
         } else {
             ++it;
@@ -131,10 +135,10 @@ void Recorder::Sweep(int sweep, double confidence, double temperature_tolerance,
 }
 
 void Recorder::RuleLine(const engine::RuleLineTrace& line) {
-    RuleLineRecord record{line, {}};
+    RuleLineRecord record{line, {}, {}};
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->where.slot == line.material && it->where.line == line.line) {
-            record.diagnostics.push_back(std::move(it->text));
+            (it->note ? record.notes : record.diagnostics).push_back(std::move(it->text));
             it = pending_.erase(it);
         } else {
             ++it;

@@ -16,6 +16,7 @@ namespace tools {
 struct RuleLineRecord {
     engine::RuleLineTrace trace;
     std::vector<std::string> diagnostics;  // the parser's, for this line
+    std::vector<std::string> notes;        // what the parser read past on this line
 };
 
 struct SweepRecord {
@@ -38,6 +39,7 @@ struct DefaultRangeRecord {
     engine::Range range;
     bool ok = false;
     std::vector<std::string> diagnostics;
+    std::vector<std::string> notes;
 };
 
 struct EquivalentRecord {
@@ -138,7 +140,7 @@ struct EntryRecord {
 struct RunRecord {
     std::string project;
     std::string component;
-    std::string knowledge_base;
+    std::string knowledge_base;  // the folder it was read from (YAML files are built apart)
     bool setup_seen = false;
     engine::SetupTrace setup;
     std::vector<EntryRecord> entries;
@@ -156,6 +158,7 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     void Diagnostic(const std::string& text, const engine::TraceWhere& where) override;
+    void ParseNote(const std::string& text, const engine::TraceWhere& where) override;
     void Select(const SelectionRequest& request, const std::string& class_name,
                 int class_code) override;
     void EquipmentText(const std::string& key, bool cached, bool found) override;
@@ -196,6 +199,7 @@ private:
     struct Pending {
         std::string text;
         engine::TraceWhere where;
+        bool note = false;  // a parse note, not a diagnostic
     };
     std::vector<Pending> pending_;
     std::vector<engine::StreamReadTrace> reads_;  // streams read since the last connection

@@ -185,10 +185,11 @@ RunRecord RunExplained(const ExplainOptions& options) {
     RunRecord run;
     run.project = project.string();
     run.component = options.component;
-    run.knowledge_base = KnowledgeBaseFolder(options.kb, workdir.string(),
-                                             (dir.Path() / "kb").string());
+    run.knowledge_base = KnowledgeBaseSource(options.kb, workdir.string());
+    const std::string kb_dir =
+        KnowledgeBaseFolder(options.kb, workdir.string(), (dir.Path() / "kb").string());
 
-    host.SetKnowledgeBase(run.knowledge_base);
+    host.SetKnowledgeBase(kb_dir);
     for (const auto& [name, value] : options.settings) host.SetSetting(name, value);
     host.SetSetting("Report viewer", "");  // the report is temporary: nothing to show
     host.SetAnswer(wb::Answer::kCancel);

@@ -158,6 +158,7 @@ void WriteLine(const RuleLineRecord& line, const std::string& desired, std::ostr
     out << DescribeOutcome(line, desired) << "\n";
     for (const std::string& d : line.diagnostics)
         out << "          malformed, the parser says: " << OneLine(d) << "\n";
+    for (const std::string& n : line.notes) out << "          read past: " << n << "\n";
 }
 
 void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std::ostream& out) {
@@ -187,6 +188,7 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
             out << "missing or unreadable: the pass fails\n";
         for (const std::string& d : r.diagnostics)
             out << "        malformed, the parser says: " << OneLine(d) << "\n";
+        for (const std::string& n : r.notes) out << "        read past: " << n << "\n";
     }
     for (size_t i = 0; i < pass.sweeps.size(); ++i) {
         const SweepRecord& sweep = pass.sweeps[i];

@@ -10,18 +10,18 @@ namespace fs = std::filesystem;
 
 namespace tools {
 
+std::string KnowledgeBaseSource(const std::string& kb, const std::string& workdir) {
+    if (!kb.empty()) return fs::absolute(kb).lexically_normal().string();
+    const fs::path base = fs::absolute(workdir.empty() ? "." : workdir);
+    return (fs::is_directory(base / "kb") ? base / "kb" : base).lexically_normal().string();
+}
+
 std::string KnowledgeBaseFolder(const std::string& kb, const std::string& workdir,
-                                const std::string& build_dir) {
-    fs::path folder;
-    if (!kb.empty()) {
-        folder = fs::absolute(kb);
-    } else {
-        const fs::path base = fs::absolute(workdir.empty() ? "." : workdir);
-        folder = fs::is_directory(base / "kb") ? base / "kb" : base;
-    }
+                                const std::string& build_dir, const char* marker) {
+    const fs::path folder = KnowledgeBaseSource(kb, workdir);
     if (!fs::is_directory(folder))
         throw wb::InputError(folder.string(), 0, "the knowledge base is not a folder");
-    if (fs::is_regular_file(folder / "DESCRIP")) return folder.lexically_normal().string();
+    if (fs::is_regular_file(folder / marker)) return folder.string();
 
     std::vector<fs::path> yaml;
     for (const fs::directory_entry& item : fs::directory_iterator(folder)) {
@@ -30,7 +30,8 @@ std::string KnowledgeBaseFolder(const std::string& kb, const std::string& workdi
     }
     if (yaml.empty())
         throw wb::InputError(folder.string(), 0,
-                             "not a knowledge base: no database DESCRIP and no YAML files");
+                             std::string("not a knowledge base: no database ") + marker +
+                                 " and no YAML files");
     std::sort(yaml.begin(), yaml.end());
     fs::create_directories(build_dir);
     for (const fs::path& file : yaml) wb::LoadObjectDatabaseFile(file.string(), build_dir);

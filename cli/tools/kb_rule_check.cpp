@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/selectors.h"
+#include "explain_analysis.h"
 #include "engine/trace.h"
 #include "host/qv_odb.h"
 #include "run/db_paths.h"
@@ -28,19 +29,31 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The parser's diagnostic without its "obj==NAME." lead (the place is given separately).
+bool StartsWith(const std::string& text, const char* lead) { return text.rfind(lead, 0) == 0; }
+
+// The parser's diagnostic without its "obj==NAME." lead (the place is given separately), on
+// one line, followed by what a run does with such a text.
 std::string Message(const std::string& diagnostic) {
     std::string text = diagnostic;
-    if (text.rfind("obj==", 0) == 0) {
+    if (StartsWith(text, "obj==")) {
         const size_t newline = text.find('\n');
         text = newline == std::string::npos ? "" : text.substr(newline + 1);
     }
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
+    if (StartsWith(text, "Unknown class"))
+        return text + " (not a grade of the scale A, B++, B+, B, C++, C+, C, D: the line can "
+                      "match but places nothing)";
+    if (StartsWith(text, "Expecting \"-\"") || StartsWith(text, "Expecting \"[\""))
+        return text + " (the line uses the default ranges)";
+    if (StartsWith(text, "Expecting \"(\"") || StartsWith(text, "Expecting \")\""))
+        return text + " (the window is cut short: it keeps what was read)";
+    if (StartsWith(text, "No default"))
+        return text + " (no material can be graded for this fluid)";
     return text;
 }
 
-// Collects what the parser reports for one corrosion object.
+// Collects what the parser reports while one corrosion object is read.
 class Sink : public engine::TraceSink {
 public:
     Sink(std::vector<KbFinding>& findings, std::string object)
@@ -51,83 +64,176 @@ public:
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
 
-    void StartSlot(const std::string& slot) {
+    void StartSlot(const std::string& slot, bool range) {
         slot_ = slot;
+        range_ = range;
         line_ = 0;
+        reported_ = false;
+        line_reported_ = false;
     }
+    bool Reported() const { return reported_; }
 
     void Diagnostic(const std::string& text, const engine::TraceWhere& where) override {
-        const bool range = where.slot == "Temperature" || where.slot == "Concentration";
-        findings_.push_back({"MATERIAL", object_, where.slot, range ? 0 : line_ + 1,
-                             where.line, Message(text)});
-        diagnosed_ = true;
+        Add(where, Message(text));
+    }
+    // A note that follows another report on the same line is its consequence: left out.
+    void ParseNote(const std::string& text, const engine::TraceWhere& where) override {
+        if (!line_reported_) Add(where, text);
+    }
+
+    void DefaultRange(const std::string& slot, const engine::Range& range, bool ok) override {
+        if (ok && range.low > range.high)
+            Add({object_, slot, ""}, "the range runs backwards (" + Num(range.low) + " to " +
+                                         Num(range.high) + ")");
     }
 
     void RuleLine(const engine::RuleLineTrace& t) override {
         ++line_;
-        // A grade on the scale in another letter case passes the grade test but no grade list
-        // has that head: the line can match yet never place the material.
+        // A line the parser already reported on has its windows cut short: no more on it.
+        const bool reported = line_reported_;
+        line_reported_ = false;
         if (t.outcome == engine::RuleLineTrace::kNoGrade) return;
-        const bool exact = std::find(std::begin(kScale), std::end(kScale), t.grade) != std::end(kScale);
-        if (exact) return;
+        const engine::TraceWhere where{object_, slot_, t.line};
+        // A grade of the scale in another letter case passes the grade test, but no grade list
+        // has that head: the line can match yet never places the material.
+        const bool exact =
+            std::find(std::begin(kScale), std::end(kScale), t.grade) != std::end(kScale);
         for (const char* grade : kScale)
-            if (EqualNoCase(t.grade, grade))
-                findings_.push_back({"MATERIAL", object_, slot_, line_, t.line,
-                                     "grade \"" + t.grade + "\" is written in another case than \"" +
-                                         grade + "\": the line can match but never places the "
-                                                 "material (grade lists compare exactly)"});
-    }
-
-    bool TakeDiagnosed() {
-        const bool d = diagnosed_;
-        diagnosed_ = false;
-        return d;
+            if (!exact && EqualNoCase(t.grade, grade))
+                Add(where, "grade \"" + t.grade + "\" is not written as on the scale (\"" + grade +
+                               "\"): the line can match but places the material in no grade "
+                               "list",
+                    line_);
+        if (reported) return;
+        if (t.temperature.low > t.temperature.high)
+            Add(where, "the temperature window runs backwards (" + Num(t.temperature.low) +
+                           " to " + Num(t.temperature.high) + ")",
+                line_);
+        if (t.concentration.low > t.concentration.high)
+            Add(where, "the concentration window runs backwards (" + Num(t.concentration.low) +
+                           " to " + Num(t.concentration.high) + ")",
+                line_);
     }
 
 private:
+    // Reports raised before the line's own RuleLine report belong to the line being read.
+    void Add(const engine::TraceWhere& where, const std::string& message, int line = -1) {
+        const int n = range_ ? 0 : line >= 0 ? line : line_ + 1;
+        findings_.push_back({"MATERIAL", object_, range_ ? slot_ : where.slot, n, where.line,
+                             message});
+        reported_ = true;
+        if (line < 0) line_reported_ = true;
+    }
+
     std::vector<KbFinding>& findings_;
     std::string object_;
     std::string slot_;
+    bool range_ = false;
     int line_ = 0;
-    bool diagnosed_ = false;
+    bool reported_ = false;
+    bool line_reported_ = false;  // a diagnostic or note for the line being read
 };
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
 
 }  // namespace
 
 std::string FormatFinding(const KbFinding& f) {
-    std::string s = f.database + ": object \"" + f.object + "\"";
-    if (!f.slot.empty()) s += ", slot \"" + f.slot + "\"";
-    if (f.line > 0) s += ", line " + std::to_string(f.line);
-    if (!f.text.empty()) s += " \"" + f.text + "\"";
+    std::string s = f.database;
+    if (!f.object.empty()) s += " \"" + f.object + "\"";
+    if (!f.slot.empty()) s += " slot \"" + f.slot + "\"";
+    if (f.line > 0) s += " line " + std::to_string(f.line);
     return s + ": " + f.message;
+}
+
+std::string FindingsToTsv(const std::vector<KbFinding>& findings) {
+    std::string out;
+    for (const KbFinding& f : findings)
+        out += Escape(f.database) + '\t' + Escape(f.object) + '\t' + Escape(f.slot) + '\t' +
+               std::to_string(f.line) + '\t' + Escape(f.text) + '\t' + Escape(f.message) + '\n';
+    return out;
+}
+
+std::vector<KbFinding> FindingsFromTsv(const std::string& tsv) {
+    std::vector<KbFinding> findings;
+    size_t start = 0;
+    while (start < tsv.size()) {
+        size_t end = tsv.find('\n', start);
+        if (end == std::string::npos) end = tsv.size();
+        std::vector<std::string> fields;
+        size_t from = start;
+        for (size_t i = start; i <= end; ++i)
+            if (i == end || tsv[i] == '\t') {
+                fields.push_back(tsv.substr(from, i - from));
+                from = i + 1;
+            }
+        start = end + 1;
+        if (fields.size() != 6) continue;
+        KbFinding f;
+        f.database = Unescape(fields[0]);
+        f.object = Unescape(fields[1]);
+        f.slot = Unescape(fields[2]);
+        f.line = std::atoi(fields[3].c_str());
+        f.text = Unescape(fields[4]);
+        f.message = Unescape(fields[5]);
+        findings.push_back(std::move(f));
+    }
+    return findings;
 }
 
 std::vector<KbFinding> CheckRuleTexts(const std::string& dir) {
     std::vector<KbFinding> findings;
     const std::string material = (fs::path(dir) / "MATERIAL").string();
     const DatabasePaths saved = g_db_paths;
-    g_db_paths.material = material;
     struct Restore {
         const DatabasePaths& saved;
         ~Restore() { g_db_paths = saved; }
     } restore{saved};
+    g_db_paths.material = material;
 
     CqvODB database(0, material.c_str(), 0);
     if (!database.IsValid() || !database.Exists()) {
-        findings.push_back({"MATERIAL", "", "", 0, "", "the database is missing from " + dir});
+        findings.push_back({"MATERIAL", "", "", 0, "", "missing from " + dir});
         return findings;
     }
     CStrList objects;
     database.GetObjects(objects);
+    const std::string suffix = kSuffix;
     for (int i = 0; i < objects.GetLength(); ++i) {
         const char* name = objects.GetTextAt(i);
         if (!name) continue;
         const std::string object_name = name;
-        const size_t suffix = std::char_traits<char>::length(kSuffix);
-        if (object_name.size() <= suffix ||
-            object_name.compare(object_name.size() - suffix, suffix, kSuffix) != 0)
+        if (object_name.size() <= suffix.size() ||
+            object_name.compare(object_name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
 
+        // A selector run of the engine, its grading limited to the parser: every grade is
+        // admitted so that every line is read to its end.
         SelectionRequest request;
         request.list_count = 8;
         request.concentration = 100;
@@ -138,18 +244,22 @@ std::vector<KbFinding> CheckRuleTexts(const std::string& dir) {
         CPlate selector;
         selector.BeginRun(&request);
         selector.SetCorrosionObjectName(object_name);
-        selector.SetMaxGradeIndex(7);  // every grade of the scale is read
+        selector.SetMaxGradeIndex(7);
 
         Sink sink(findings, object_name);
-        for (const char* slot : {"Temperature", "Concentration"}) {
-            sink.StartSlot(slot);
-            const int ok = slot[0] == 'T' ? selector.ReadDefaultRange(slot, selector.DefaultTemperature())
-                                          : selector.ReadDefaultRange(slot, selector.DefaultConcentration());
-            if (!sink.TakeDiagnosed() && !ok)
-                findings.push_back({"MATERIAL", object_name, slot, 0, "",
-                                    "missing, or neither a number nor a range text: no material "
-                                    "can be graded for this fluid"});
-        }
+        sink.StartSlot("Temperature", true);
+        const int temperature = selector.ReadDefaultRange("Temperature", selector.DefaultTemperature());
+        if (!temperature && !sink.Reported())
+            findings.push_back({"MATERIAL", object_name, "Temperature", 0, "",
+                                "missing, or neither a number nor a text (no material can be "
+                                "graded for this fluid)"});
+        sink.StartSlot("Concentration", true);
+        const int concentration =
+            selector.ReadDefaultRange("Concentration", selector.DefaultConcentration());
+        if (!concentration && !sink.Reported())
+            findings.push_back({"MATERIAL", object_name, "Concentration", 0, "",
+                                "missing, or neither a number nor a text (no material can be "
+                                "graded for this fluid)"});
 
         CqvGenericObject object(0, material.c_str(), object_name.c_str(), 0, nullptr, 0);
         CStrList slots;
@@ -163,16 +273,20 @@ std::vector<KbFinding> CheckRuleTexts(const std::string& dir) {
                 EqualNoCase(slot_name, "Type"))
                 continue;
             std::string text;
-            if (!object.GetValue(slot, text) || text.empty()) continue;
+            if (!object.GetValue(slot, text)) continue;
+            if (text.empty()) {
+                findings.push_back({"MATERIAL", object_name, slot_name, 0, "",
+                                    "empty rule text: the material is never graded"});
+                continue;
+            }
             any_rule = true;
-            sink.StartSlot(slot_name);
+            sink.StartSlot(slot_name, false);
             selector.ApplyRuleText(slot, text.c_str());
-            sink.TakeDiagnosed();
         }
         if (!any_rule)
             findings.push_back({"MATERIAL", object_name, "", 0, "",
-                                "no material slot with a rule text: no material can be graded "
-                                "for this fluid"});
+                                "no material slot with a rule text (no material can be graded "
+                                "for this fluid)"});
         selector.EndRun();
     }
     return findings;

@@ -23,7 +23,13 @@ struct KbFinding {
 // A missing MATERIAL database is one finding.
 std::vector<KbFinding> CheckRuleTexts(const std::string& dir);
 
-// "MATERIAL: object "X", slot "Y", line 2 "text": message".
+// One finding a line: DATABASE[ "object"][ slot "slot"][ line N]: message.
 std::string FormatFinding(const KbFinding& finding);
+
+// The findings as tab-separated lines (database, object, slot, line, text, message), each
+// field with backslash, tab, line feed and carriage return escaped, for the matsel program to
+// read back; and that reading (lines that are not six fields are skipped).
+std::string FindingsToTsv(const std::vector<KbFinding>& findings);
+std::vector<KbFinding> FindingsFromTsv(const std::string& tsv);
 
 }  // namespace tools

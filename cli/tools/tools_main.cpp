@@ -5,27 +5,57 @@
 //
 //   matsel-tools explain --project P --component NAME [--slot S] [--json] [--kb DIR]
 //                        [--workdir DIR] [--set NAME=VALUE]...
-//   matsel-tools kb-rules DIR
+//   matsel-tools kb-rules DIR [--tsv] [--out FILE]
 #include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <random>
 
 #include "explain_run.h"
 #include "kb_folder.h"
 #include "kb_rule_check.h"
 #include "workbench.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-int KbRules(const std::string& dir) {
-    std::string folder;
+// A YAML knowledge base is built into a temporary folder first.
+int KbRules(const std::string& dir, bool tsv, const std::string& out_file) {
+    std::vector<tools::KbFinding> findings;
     try {
-        folder = tools::KnowledgeBaseFolder(dir, "", "");
+        const fs::path build = fs::temp_directory_path() /
+                               ("matsel-kb-rules-" + std::to_string(std::random_device{}()));
+        struct Cleanup {
+            fs::path path;
+            ~Cleanup() {
+                wb::Host::Get().Reset();
+                std::error_code ec;
+                fs::remove_all(path, ec);
+            }
+        } cleanup{build};
+        findings = tools::CheckRuleTexts(tools::KnowledgeBaseFolder(dir, "", build.string(), "MATERIAL"));
     } catch (const std::exception& e) {
         std::cerr << "matsel kb check: " << e.what() << "\n";
         return 2;
     }
-    const std::vector<tools::KbFinding> findings = tools::CheckRuleTexts(folder);
-    for (const tools::KbFinding& f : findings) std::cout << tools::FormatFinding(f) << "\n";
+    std::string text;
+    if (tsv) {
+        text = tools::FindingsToTsv(findings);
+    } else {
+        for (const tools::KbFinding& f : findings) text += tools::FormatFinding(f) + "\n";
+    }
+    if (out_file.empty()) {
+        std::cout << text;
+    } else {
+        std::ofstream out(out_file, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            std::cerr << "matsel kb check: cannot write " << out_file << "\n";
+            return 2;
+        }
+    }
     return findings.empty() ? 0 : 1;
 }
 
@@ -58,6 +88,10 @@ int main(int argc, char** argv) {
                     "parser and lists each diagnostic with its place.");
     kb_rules->add_option("DIR", kb_dir, "Knowledge base: a folder of databases or YAML files")
         ->required();
+    bool tsv = false;
+    std::string out_file;
+    kb_rules->add_flag("--tsv", tsv, "Tab-separated fields (for the matsel program)");
+    kb_rules->add_option("--out", out_file, "Write the findings to FILE instead of stdout");
 
     try {
         app.parse(argc, argv);
@@ -77,5 +111,5 @@ int main(int argc, char** argv) {
         }
         return tools::Explain(options, std::cout, std::cerr);
     }
-    return KbRules(kb_dir);
+    return KbRules(kb_dir, tsv, out_file);
 }

@@ -12,6 +12,12 @@ const char* const kAtBeginning = "at the begining of string";
 
 // The text after the offending character, or "" when the text ended at the offending place.
 const char* After(const char* offending) { return offending ? offending + 1 : ""; }
+
+// A parse note for an installed sink: what was read past, and the text from there.
+void Note(const char* what, const char* from) {
+    if (!engine::GetTraceSink()) return;
+    engine::TraceParseNote(from ? std::string(what) + " \"" + from + "\"" : std::string(what));
+}
 }  // namespace
 
 int CPlate::GradeIndex(const char* grade) {
@@ -25,17 +31,25 @@ int CPlate::ParseDefaultRange(const char* text, engine::Range& range) {
     const char* p = SkipBlanks(text);
     bool found = false;
     engine::Range read;
+    // What was read past, for the parse notes of an installed sink.
+    const char* ignored = nullptr;
+    const char* no_high = nullptr;
+    bool no_low = false;
     if (p) {
         const char* end = p;
         read.low = read.high = platform::StrToDouble(p, &end);
         found = end != p;
+        no_low = !found;
         const char* q = SkipBlanks(end);
         if (q && (q[0] == 't' || q[0] == 'T') && (q[1] == 'o' || q[1] == 'O')) {
             const char* r = SkipBlanks(q + 2);
             if (r) {
                 read.high = platform::StrToDouble(r, &end);
+                if (end == r) no_high = r;
                 found = found || end != r;
             }
+        } else {
+            ignored = q;
         }
     }
     if (!found) {
@@ -45,6 +59,9 @@ int CPlate::ParseDefaultRange(const char* text, engine::Range& range) {
                      corrosion_object_.c_str());
         return 0;
     }
+    if (ignored) Note("the text after the first number is ignored:", ignored);
+    if (no_low) Note("no number before \"to\", so the range starts at 0:", p);
+    if (no_high) Note("no number after \"to\", so the range ends at 0:", no_high);
     range = read;
     return 1;
 }
@@ -129,8 +146,13 @@ void CPlate::ParseRanges(const char* text, engine::Range& temperature,
     temperature.high = temperature.low;
     concentration.high = concentration.low;
     const char* s = SkipBlanks(r);
-    if (!s || *s != ',') return;
-    ParsePoint(s + 1, temperature.high, concentration.high);
+    if (!s || *s != ',') {
+        if (s && *s != ']') Note("the text after the first point is ignored:", s);
+        return;
+    }
+    const char* t = ParsePoint(s + 1, temperature.high, concentration.high);
+    if (const char* rest = t ? SkipBlanks(t) : nullptr; rest && *rest != ']')
+        Note("the text after the second point is ignored:", rest);
 }
 
 const char* CPlate::ParsePoint(const char* text, double& temperature, double& concentration) {
@@ -142,9 +164,14 @@ const char* CPlate::ParsePoint(const char* text, double& temperature, double& co
     }
     const char* end = nullptr;
     temperature = platform::StrToDouble(q + 1, &end);
+    if (end == q + 1) Note("no temperature number after \"(\", so it reads as 0:", q + 1);
     q = SkipBlanks(end);
-    if (!q || *q != ',') return nullptr;
+    if (!q || *q != ',') {
+        Note("no \",\" after the temperature of a point, so the point ends there:", q);
+        return nullptr;
+    }
     concentration = platform::StrToDouble(q + 1, &end);
+    if (end == q + 1) Note("no concentration number after \",\", so it reads as 0:", q + 1);
     q = SkipBlanks(end);
     if (q && *q == ')') return q + 1;
     TraceMessage("obj==%s.\nExpecting \")\" %s \"%s\".", corrosion_object_.c_str(), kAtBeginning,

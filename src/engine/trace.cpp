@@ -22,6 +22,10 @@ void SetTraceWhere(const std::string& object, const std::string& slot, const std
     g_where.line = line;
 }
 
+void TraceParseNote(const std::string& text) {
+    if (detail::g_trace_sink) detail::g_trace_sink->ParseNote(text, g_where);
+}
+
 }  // namespace engine
 
 void TraceMessage(const char* format, ...) {

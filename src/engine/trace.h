@@ -148,6 +148,9 @@ public:
     virtual ~TraceSink() = default;
     // A diagnostic of TraceMessage, formatted as printf would.
     virtual void Diagnostic(const std::string& text, const TraceWhere& where) {}
+    // Something the rule-text parser read past or stopped at without a diagnostic of its own
+    // (a point without its comma, text it ignores, a number with no digits read as 0).
+    virtual void ParseNote(const std::string& text, const TraceWhere& where) {}
     // CMatlSel::Select: the class name and its code (-1 unknown); the equipment text lookup.
     virtual void Select(const SelectionRequest& request, const std::string& class_name,
                         int class_code) {}
@@ -199,6 +202,9 @@ inline TraceSink* GetTraceSink() { return detail::g_trace_sink; }
 
 // Sets where later diagnostics arise (only called while a sink is installed).
 void SetTraceWhere(const std::string& object, const std::string& slot, const std::string& line);
+// Hands a parse note to the installed sink, with the place of SetTraceWhere (callers test for a
+// sink first).
+void TraceParseNote(const std::string& text);
 
 }  // namespace engine
 

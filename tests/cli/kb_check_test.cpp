@@ -1,5 +1,6 @@
 // matsel kb check: each fault planted in a small knowledge base is listed once with its place
-// (file:line, database, object, slot, line of the text); the bundled kb/ checks clean.
+// (file:line, database, object, slot, line of the text); the bundled kb/ checks clean. Rule
+// lines and default ranges are reported as the engine's own parser reads them.
 #include <gtest/gtest.h>
 
 #include "cli/cli_support.h"
@@ -65,14 +66,14 @@ TEST(KbCheckTest, ListsEachPlantedFaultOnceWithItsPlace) {
         R"x(kb/DESCRIP.yaml:9: DESCRIP "VES HORIZ" slot "type": names "VES SIDE", which DESCRIP does not have)x",
         R"x(MENUTEXT: no object "Process equipment" (every material selection gives nothing))x",
         R"x(kb/MATERIAL.yaml:4: MATERIAL "Corrosion Rates - Plate" slot "D": "20 mpy" has no "to " before a rate: the grade gets no corrosion allowance)x",
-        R"x(kb/MATERIAL.yaml:7: MATERIAL "Acid - Corrosion" slot "Temperature": "hot" does not start with a number (the range reads as 0))x",
-        R"x(kb/MATERIAL.yaml:10: MATERIAL "Acid - Corrosion" slot "CS" line 1: grade "c" is not written as on the scale ("C"): the line matches but places the material in no grade list)x",
-        R"x(kb/MATERIAL.yaml:11: MATERIAL "Acid - Corrosion" slot "CS" line 2: grade "E" is not on the scale A, B++, B+, B, C++, C+, C, D ("Unknown class"; the line matches but places nothing))x",
-        R"x(kb/MATERIAL.yaml:15: MATERIAL "Acid - Corrosion" slot "SS" line 3: Expecting "(" at "32,0)]" (the window is cut short))x",
-        R"x(kb/MATERIAL.yaml:16: MATERIAL "Acid - Corrosion" slot "SS" line 4: no "," between temperature and concentration at "0)]" (the window is cut short))x",
-        R"x(kb/MATERIAL.yaml:17: MATERIAL "Acid - Corrosion" slot "SS" line 5: Expecting ")" at "]" (the window is cut short))x",
-        R"x(kb/MATERIAL.yaml:18: MATERIAL "Acid - Corrosion" slot "SS" line 6: Expecting "-" at "[(1,2)]" (the default ranges are used))x",
-        R"x(kb/MATERIAL.yaml:19: MATERIAL "Acid - Corrosion" slot "SS" line 7: Expecting "[" at "(1,2)" (the default ranges are used))x",
+        R"x(kb/MATERIAL.yaml:7: MATERIAL "Acid - Corrosion" slot "Temperature": No default temperature or concentration. (no material can be graded for this fluid))x",
+        R"x(kb/MATERIAL.yaml:10: MATERIAL "Acid - Corrosion" slot "CS" line 1: grade "c" is not written as on the scale ("C"): the line can match but places the material in no grade list)x",
+        R"x(kb/MATERIAL.yaml:11: MATERIAL "Acid - Corrosion" slot "CS" line 2: Unknown class "E". (not a grade of the scale A, B++, B+, B, C++, C+, C, D: the line can match but places nothing))x",
+        R"x(kb/MATERIAL.yaml:15: MATERIAL "Acid - Corrosion" slot "SS" line 3: Expecting "(" at the begining of string "2,0)]". (the window is cut short: it keeps what was read))x",
+        R"x(kb/MATERIAL.yaml:16: MATERIAL "Acid - Corrosion" slot "SS" line 4: no "," after the temperature of a point, so the point ends there: "0)]")x",
+        R"x(kb/MATERIAL.yaml:17: MATERIAL "Acid - Corrosion" slot "SS" line 5: Expecting ")" at the begining of string "". (the window is cut short: it keeps what was read))x",
+        R"x(kb/MATERIAL.yaml:18: MATERIAL "Acid - Corrosion" slot "SS" line 6: Expecting "-" at the begining of string "(1,2)]". (the line uses the default ranges))x",
+        R"x(kb/MATERIAL.yaml:19: MATERIAL "Acid - Corrosion" slot "SS" line 7: Expecting "[" at the begining of string "1,2)". (the line uses the default ranges))x",
         R"x(kb/PXPROP.yaml:2: PXPROP "Lye" slot "Representative Chemical": MATERIAL has no corrosion object "Caustic - Corrosion")x",
         R"x(kb/PLATE.yaml:2: PLATE "CS" slot "MAX T": limit "1000 F" has no "I": the material is removed)x",
         R"x(kb/MATERIAL.yaml:12: MATERIAL "Acid - Corrosion" slot "SS": material "SS" has no COST object (a trial with it cannot be priced))x",

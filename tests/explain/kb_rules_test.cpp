@@ -1,0 +1,114 @@
+// The rule-text check through the engine's own parser: each planted fault of a small MATERIAL
+// is reported once, with its object, slot and line; what the engine reads without a fault is
+// not reported; the bundled knowledge base is clean.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "kb_rule_check.h"
+#include "support/fixture.h"
+#include "workbench.h"
+
+namespace {
+
+const char* kMaterial = R"(objects:
+  - name: Corrosion Rates - Plate
+    slots: {A: 0 to 1 mpy}
+  - name: Acid - Corrosion
+    slots:
+      Temperature: 20 F
+      Concentration: 0 to 100
+      GOOD: |-
+        A -[(32,0),(300,100)]
+
+        B- [ ( 300 , 0 ) , ( 400 , 100 ) ]
+        C
+      BAD: |-
+        c -[(32,0),(300,100)]
+        E
+        B -[32,0)]
+        B -[(32 0)]
+        C -[(32,0]
+        C+ [(1,2)]
+        C -(1,2)
+        C -[(300,0),(200,100)]
+        C -[(1,2) (3,4)]
+        C -[(x,2)]
+      EMPTY: ""
+  - name: Base - Corrosion
+    slots:
+      Temperature: {number: 50}
+      Concentration: hot
+      X: A
+  - name: Nothing - Corrosion
+    slots:
+      Temperature: 0 to to
+      Concentration: [a, b]
+)";
+
+TEST(KbRules, EachPlantedFaultOnceWithItsPlace) {
+    fixture::TempDir dir;
+    wb::Host::Get().Reset();
+    fixture::WriteDatabases(dir.Path(), {{"MATERIAL", kMaterial}});
+    std::vector<std::string> lines;
+    for (const tools::KbFinding& f : tools::CheckRuleTexts(dir.Path()))
+        lines.push_back(tools::FormatFinding(f));
+    const std::vector<std::string> expected = {
+        R"x(MATERIAL "Acid - Corrosion" slot "Temperature": the text after the first number is ignored: "F")x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 1: grade "c" is not written as on the scale ("C"): the line can match but places the material in no grade list)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 2: Unknown class "E". (not a grade of the scale A, B++, B+, B, C++, C+, C, D: the line can match but places nothing))x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 3: Expecting "(" at the begining of string "2,0)]". (the window is cut short: it keeps what was read))x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 4: no "," after the temperature of a point, so the point ends there: "0)]")x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 5: Expecting ")" at the begining of string "". (the window is cut short: it keeps what was read))x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 6: Expecting "-" at the begining of string "(1,2)]". (the line uses the default ranges))x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 7: Expecting "[" at the begining of string "1,2)". (the line uses the default ranges))x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 8: the temperature window runs backwards (300 to 200))x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 9: the text after the first point is ignored: "(3,4)]")x",
+        R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 10: no temperature number after "(", so it reads as 0: "x,2)]")x",
+        R"x(MATERIAL "Acid - Corrosion" slot "EMPTY": empty rule text: the material is never graded)x",
+        R"x(MATERIAL "Base - Corrosion" slot "Concentration": No default temperature or concentration. (no material can be graded for this fluid))x",
+        R"x(MATERIAL "Nothing - Corrosion" slot "Temperature": no number after "to", so the range ends at 0: "to")x",
+        R"x(MATERIAL "Nothing - Corrosion" slot "Concentration": missing, or neither a number nor a text (no material can be graded for this fluid))x",
+        R"x(MATERIAL "Nothing - Corrosion": no material slot with a rule text (no material can be graded for this fluid))x",
+    };
+    for (const std::string& line : expected)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_EQ(lines.size(), expected.size()) << all;
+    EXPECT_EQ(all.find("\"GOOD\""), std::string::npos) << all;
+    wb::Host::Get().Reset();
+}
+
+TEST(KbRules, FindingsSurviveTheTabSeparatedForm) {
+    const std::vector<tools::KbFinding> findings = {
+        {"MATERIAL", "A\tB - Corrosion", "S\\1", 3, "x\ny\r", "Expecting \"(\""},
+        {"MATERIAL", "", "", 0, "", "missing"},
+    };
+    const std::vector<tools::KbFinding> back =
+        tools::FindingsFromTsv(tools::FindingsToTsv(findings));
+    ASSERT_EQ(back.size(), findings.size());
+    for (size_t i = 0; i < findings.size(); ++i) {
+        EXPECT_EQ(back[i].object, findings[i].object) << i;
+        EXPECT_EQ(back[i].slot, findings[i].slot) << i;
+        EXPECT_EQ(back[i].line, findings[i].line) << i;
+        EXPECT_EQ(back[i].text, findings[i].text) << i;
+        EXPECT_EQ(back[i].message, findings[i].message) << i;
+    }
+}
+
+TEST(KbRules, BundledKnowledgeBaseIsClean) {
+    fixture::TempDir dir;
+    wb::Host::Get().Reset();
+    for (const auto& entry : std::filesystem::directory_iterator(fixture::SourceDir() + "/kb"))
+        if (entry.path().filename() == "MATERIAL.yaml")
+            wb::LoadObjectDatabaseFile(entry.path().string(), dir.Path());
+    std::string all;
+    for (const tools::KbFinding& f : tools::CheckRuleTexts(dir.Path()))
+        all += tools::FormatFinding(f) + "\n";
+    EXPECT_EQ(all, "");
+    wb::Host::Get().Reset();
+}
+
+}  // namespace
