@@ -138,9 +138,9 @@ struct EntryRecord {
 };
 
 struct RunRecord {
-    std::string project;
+    std::string project;         // as given
     std::string component;
-    std::string knowledge_base;  // the folder it was read from (YAML files are built apart)
+    std::string knowledge_base;  // as given, or the default folder it was read from
     bool setup_seen = false;
     engine::SetupTrace setup;
     std::vector<EntryRecord> entries;

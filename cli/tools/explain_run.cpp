@@ -183,9 +183,10 @@ RunRecord RunExplained(const ExplainOptions& options) {
     host.Reset();
     RunDir dir(options.run_dir);
     RunRecord run;
-    run.project = project.string();
+    run.project = options.project;  // as the user wrote it
     run.component = options.component;
-    run.knowledge_base = KnowledgeBaseSource(options.kb, workdir.string());
+    run.knowledge_base =
+        options.kb.empty() ? KnowledgeBaseSource(options.kb, workdir.string()) : options.kb;
     const std::string kb_dir =
         KnowledgeBaseFolder(options.kb, workdir.string(), (dir.Path() / "kb").string());
 

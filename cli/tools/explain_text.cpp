@@ -28,11 +28,6 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Join(const std::vector<std::string>& items, const std::string& separator = ", ") {
     std::string s;
     for (size_t i = 0; i < items.size(); ++i) s += (i ? separator : "") + items[i];
@@ -213,13 +208,9 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
     for (const CladdingRecord& c : pass.cladding_removals)
         out << "      Cladding filter: grade " << c.grade << ": " << Q(c.material)
             << " is not a process-side cladding material: removed\n";
-    for (const engine::LimitTrace& t : pass.limits) {
-        engine::LimitTrace shown = t;
-        shown.database = BaseName(t.database);
-        out << "      Limit filter (" << shown.database
-            << (t.slot.empty() ? "" : ", slot " + Q(t.slot)) << "): grade " << t.grade << ": "
-            << Q(t.material) << ": " << DescribeLimit(shown) << "\n";
-    }
+    for (const engine::LimitTrace& t : pass.limits)
+        out << "      Limit filter: grade " << t.grade << ": " << Q(t.material) << ": "
+            << DescribeLimit(t) << "\n";
     out << "      Pass " << pass.number << " ends: "
         << (pass.ok ? "all four steps completed" : "a step failed") << "; "
         << (pass.has_candidates ? "candidates found, the loop stops"
@@ -415,8 +406,8 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
         for (const wb::Record& r : run.host_records)
             if (r.kind == wb::Record::kMessage) out << "; message: " << Q(OneLine(r.text));
     }
-    out << ". Nothing of the user's was written: the run took place in a temporary directory, "
-           "with the cost optimisation declined.\n";
+    out << ". It ran in a temporary directory with the cost question answered Cancel: your "
+           "MSRESULT, report and project are as they were.\n";
 }
 
 }  // namespace tools

@@ -76,9 +76,9 @@ TEST(Explain, TextNamesEveryDecision) {
         "Equivalent: grade B gains \"M5\", an equivalent plate material of \"M1\"",
         "Tube mapping (PLATE \"Equivalent tube materials\"): grade B: \"M5\" maps to \"T1\", "
         "which the list already holds: removed",
-        "grade B: \"M4\": PLATE limit \"MAX T\" \"TEMP I = 150 F\" gives 150 F < process 200 F: "
+        "Limit filter: grade B: \"M4\": PLATE limit \"MAX T\" \"TEMP I = 150 F\" gives 150 F < process 200 F: "
         "removed",
-        "grade C: \"M7\": not an object of PLATE: removed",
+        "Limit filter: grade C: \"M7\": not an object of PLATE: removed",
         // relaxation count and final confidence
         "Handed back: confidence 0.9025 after 2 relaxation(s): B: M1, M5;",
         // stored lists and allowances
