@@ -214,8 +214,9 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
     out << "      Pass " << pass.number << " ends: "
         << (pass.ok ? "all four steps completed" : "a step failed") << "; "
         << (pass.has_candidates ? "candidates found, the loop stops"
-            : last         ? "no candidates, and the confidence has reached the 0.4 floor"
-                           : "no candidates: confidence x 0.95, tolerances doubled, next pass")
+            : last ? "no candidates; relaxing once more takes the confidence to " +
+                         Num(s.confidence) + ", not above the 0.4 floor, so the loop ends"
+                   : std::string("no candidates: confidence x 0.95, tolerances doubled, next pass"))
         << "\n";
 }
 
@@ -370,6 +371,11 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
                 << (run.setup.grade_allowances[i].empty() ? "-" : run.setup.grade_allowances[i])
                 << (i < 7 ? "," : "");
         out << "\n";
+        out << "How to read this: a rule line of a material gives a grade within a window of "
+               "temperature (F) and concentration (every request carries 100). It counts when "
+               "its grade is the objective or better and the process lies inside the window "
+               "widened on both sides by the tolerances. When no line counts, the tolerances are "
+               "doubled and the confidence multiplied by 0.95, down to a floor of 0.4.\n";
     } else {
         out << "The run stopped before the selection logic was loaded.\n";
     }
