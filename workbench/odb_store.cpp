@@ -623,10 +623,33 @@ std::shared_ptr<Connection> Acquire(const std::string& given, bool create) {
 }
 
 namespace {
+// A folder as a comparable text: absolute, normalised, without a trailing separator.
+fs::path FolderKey(const fs::path& folder) {
+    std::error_code ec;
+    fs::path key = fs::absolute(folder, ec).lexically_normal();
+    if (!key.has_filename() && key.has_relative_path()) key = key.parent_path();
+    return key;
+}
+
+// The file lies in a knowledge-base folder (settings "SourceDir", "SystemCacheDir"), which
+// is not also the current directory: there the module keeps its results database beside it.
+bool InKnowledgeBase(const std::string& path) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(path, ec).lexically_normal().parent_path();
+    bool in_kb = false;
+    for (const char* setting : {"SourceDir", "SystemCacheDir"}) {
+        std::string dir;
+        if (Host::Get().Setting(setting, dir) && !dir.empty() && FolderKey(dir) == folder)
+            in_kb = true;
+    }
+    return in_kb && FolderKey(fs::current_path(ec)) != folder;
+}
+
 // Acquire without the live-handle shortcut: resolves the path and looks at the file.
 std::shared_ptr<Connection> AcquireFile(const std::string& given, bool create) {
     std::string path = ResolvePath(given);
     FileState state = Inspect(path);
+    if (state.exists && InKnowledgeBase(path)) state.writable = false;  // read, never written
     if (!state.exists) {
         if (!create) return nullptr;
         auto conn = Connection::Open(path, Connection::Mode::kCreateNew);

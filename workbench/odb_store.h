@@ -144,7 +144,9 @@ std::string ResolvePath(const std::string& path);
 // The open object database at path (after ResolvePath), from the cache when possible. With
 // create, a missing file is made (an existing empty file is given the schema); a file that is
 // not an object database is never touched. null when there is no object database there.
-// Knowledge-base files that are not writable are opened read-only.
+// Files in a knowledge-base folder (settings "SourceDir" and "SystemCacheDir", unless that
+// folder is the current directory, where the results database is kept) and files that are not
+// writable are opened read-only.
 std::shared_ptr<Connection> Acquire(const std::string& path, bool create);
 
 // Closes every cached connection not in use (before a file is replaced or removed), and makes

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -329,19 +330,44 @@ TEST_F(OdbTest, LockedDatabaseFailsCleanly) {
     EXPECT_EQ(plate.SetValue("Text", "changed"), 1);
 }
 
-TEST_F(OdbTest, ReadOnlyFileIsReadNotWritten) {
-    std::filesystem::permissions(
-        db_, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-    wb::Host::Get().Reset();
-    CqvGenericObject plate(0, db_.c_str(), "Plate", 0, nullptr, 0);
-    ASSERT_TRUE(plate.IsValid());
-    std::string text;
-    EXPECT_EQ(plate.GetValue("Text", text), 1);
-    if (::geteuid() != 0) {  // root writes anyway
-        EXPECT_EQ(plate.SetValue("Text", "changed"), 0);
-        CqvGenericObject made(0, db_.c_str(), "New", 1, nullptr, 0);
-        EXPECT_FALSE(made.IsValid());
+// Knowledge-base files and write-protected files are read, never written; the knowledge base
+// in the current directory shares it with the results database, which must stay writable.
+TEST_F(OdbTest, ReadOnlyFilesAreReadNotWritten) {
+    struct Row {
+        const char* name;
+        bool protect;         // the file is write-protected
+        const char* setting;  // a knowledge-base folder setting naming the file's folder
+        bool in_cwd;          // the current directory is the file's folder
+        bool writable;
+    } rows[] = {
+        {"write-protected file", true, nullptr, false, false},
+        {"in SourceDir", false, "SourceDir", false, false},
+        {"in SystemCacheDir", false, "SystemCacheDir", false, false},
+        {"in the knowledge base that is the current directory", false, "SourceDir", true, true},
+        {"elsewhere", false, nullptr, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture::TempDir dir;
+        fixture::WriteDatabases(dir.Path(), {{"DB", "objects: [{name: Plate, slots: {T: x}}]\n"}});
+        const std::string db = dir / "DB";
+        if (row.protect)
+            std::filesystem::permissions(
+                db, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+        wb::Host::Get().Reset();
+        if (row.setting) wb::Host::Get().SetSetting(row.setting, dir.Path() + "/");
+        std::unique_ptr<fixture::ScopedCwd> cwd;
+        if (row.in_cwd) cwd = std::make_unique<fixture::ScopedCwd>(dir.Path());
+        CqvGenericObject plate(0, db.c_str(), "Plate", 0, nullptr, 0);
+        ASSERT_TRUE(plate.IsValid());
+        std::string text;
+        EXPECT_EQ(plate.GetValue("T", text), 1);
+        if (row.protect && ::geteuid() == 0) continue;  // root writes anyway
+        EXPECT_EQ(plate.SetValue("T", "changed"), row.writable ? 1 : 0);
+        CqvGenericObject made(0, db.c_str(), "New", 1, nullptr, 0);
+        EXPECT_EQ(made.IsValid() != 0, row.writable);
     }
+    wb::Host::Get().Reset();
 }
 
 }  // namespace
