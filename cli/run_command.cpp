@@ -50,8 +50,9 @@ int RunCommand(const RunOptions& options) {
         RunOutcome outcome = session.Run(options.component);
         log = outcome.log;
         if (outcome.result == 1) {
+            // In place of a viewer: shown with --quiet too, which leaves out progress only.
             if (!HasReportViewer())
-                Say(options.quiet,
+                Say(false,
                     "matsel: report " + (fs::path(session.Workdir()) / "MATL_SEL.MRP").string());
         } else {
             std::fprintf(stderr, "matsel: %s: %s\n", outcome.component.c_str(),
