@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "workbench.h"
+
 namespace fs = std::filesystem;
 
 namespace bench {
@@ -40,7 +42,19 @@ KbOptions ScalingOptions(int materials) {
     o.materials = materials;
     o.fluids = 20;
     o.lines = 3;
+    o.components = 8;
     return o;
+}
+
+std::string SampleKb() {
+    static const std::string dir = [] {
+        const fs::path out = fs::path(WorkDir()) / "sample" / "kb";
+        for (const auto& entry : fs::directory_iterator(fs::path(SourceDir()) / "kb"))
+            if (entry.path().extension() == ".yaml")
+                wb::LoadObjectDatabaseFile(entry.path().string(), out.string());
+        return out.string();
+    }();
+    return dir;
 }
 
 std::string EnsureKb(const KbOptions& o) {

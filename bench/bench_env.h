@@ -20,8 +20,12 @@ std::string BinDir();
 // databases are in <folder>/kb, the texts in <folder>/yaml.
 std::string EnsureKb(const KbOptions& options);
 
-// The options of the scaling runs: N materials, 20 fluids, 3 lines a material.
+// The options of the scaling runs: N materials, 20 fluids, 3 lines a material, and a plant of
+// 8 components (one of each kind, two exchangers and two vertical vessels).
 KbOptions ScalingOptions(int materials);
+
+// The bundled kb/ loaded into the work folder (once per process); gives the databases' folder.
+std::string SampleKb();
 
 class ScopedCwd {
   public:

@@ -20,18 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bundled kb/ loaded into the work folder once per process.
-std::string SampleKb() {
-    static std::string dir = [] {
-        const fs::path out = fs::path(bench::WorkDir()) / "sample" / "kb";
-        for (const auto& entry : fs::directory_iterator(fs::path(bench::SourceDir()) / "kb"))
-            if (entry.path().extension() == ".yaml")
-                wb::LoadObjectDatabaseFile(entry.path().string(), out.string());
-        return out.string();
-    }();
-    return dir;
-}
-
 void PointAt(const std::string& kb) {
     auto at = [&](const char* name) { return (fs::path(kb) / name).string(); };
     g_db_paths.descrip = at("DESCRIP");
@@ -95,7 +83,7 @@ struct Request {
 };
 
 void BM_RuleLines(benchmark::State& state) {
-    const auto rules = RuleTexts((fs::path(SampleKb()) / "MATERIAL").string());
+    const auto rules = RuleTexts((fs::path(bench::SampleKb()) / "MATERIAL").string());
     std::int64_t lines = 0;
     for (const auto& rule : rules) lines += LineCount(rule.second);
     Request request("Bench", 150, "VES VERT");

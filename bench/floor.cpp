@@ -55,7 +55,8 @@ Floor::Floor(const std::vector<std::string>& paths, std::vector<wb::counters::Re
     : reads_(std::move(reads)) {
     for (const std::string& path : paths) {
         auto db = std::make_unique<Db>();
-        if (sqlite3_open_v2(path.c_str(), &db->db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &db->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
             throw std::runtime_error("floor: cannot open " + path);
         for (int s = 0; s < kStatementCount; ++s)
             if (sqlite3_prepare_v3(db->db, kSql[s], -1, SQLITE_PREPARE_PERSISTENT, &db->stmt[s],

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <list>
-#include <set>
 #include <system_error>
 
 #include "c_number.h"
@@ -191,7 +190,9 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         std::error_code ec;
         if (fs::file_size(path, ec) != 0 || ec) return fail("a file is already there");
     }
-    int rc = sqlite3_open_v2(path.c_str(), &conn->db_, flags, nullptr);
+    // One thread uses a connection at a time (the host's calls are on one thread), so SQLite's
+    // own locking of each call is not needed.
+    int rc = sqlite3_open_v2(path.c_str(), &conn->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = conn->db_ ? sqlite3_errmsg(conn->db_) : sqlite3_errstr(rc);
         return fail(why);
@@ -234,7 +235,34 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
     } else if (application_id != kApplicationId || version != kSchemaVersion) {
         return fail("not an object database");
     }
+    if (!conn->read_only_ && conn->JournalMode() == "wal") conn->UseWal();
     return conn;
+}
+
+std::string Connection::JournalMode() {
+    std::string mode;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &raw, nullptr) == SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_text(raw, 0))
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+    sqlite3_finalize(raw);
+    return mode;
+}
+
+void Connection::UseWal() {
+    wal_ = true;
+    Exec("PRAGMA synchronous = NORMAL");
+}
+
+void Connection::TryWal() {
+    wal_tried_ = true;
+    sqlite3_stmt* raw = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &raw, nullptr) == SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_text(raw, 0))
+        wal = std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))) == "wal";
+    sqlite3_finalize(raw);
+    if (wal) UseWal();
 }
 
 Connection::~Connection() {
@@ -310,6 +338,7 @@ bool Connection::BeginWrite() {
     Sync();
     if (writers_ == 0) {
         EndRead();  // a write takes its own transaction
+        if (!wal_ && !wal_tried_) TryWal();
         if (!Exec("BEGIN IMMEDIATE")) return false;
         state_ = State::kWrite;
         ++epoch_;
@@ -406,10 +435,35 @@ bool Connection::ReadSlot(ObjectId id, const std::string& slot, SlotValue& value
     return true;
 }
 
+namespace {
+// The objects an inheritance walk has been through: a few, so kept inline.
+class Seen {
+  public:
+    // false when id was seen before.
+    bool Insert(ObjectId id) {
+        for (int i = 0; i < count_; ++i)
+            if (inline_[i] == id) return false;
+        for (ObjectId s : more_)
+            if (s == id) return false;
+        if (count_ < kInline)
+            inline_[count_++] = id;
+        else
+            more_.push_back(id);
+        return true;
+    }
+
+  private:
+    static constexpr int kInline = 8;
+    ObjectId inline_[kInline];
+    int count_ = 0;
+    std::vector<ObjectId> more_;
+};
+}  // namespace
+
 bool Connection::ReadSlotInherited(ObjectId id, const std::string& slot, SlotValue& value) {
-    std::set<ObjectId> seen;
+    Seen seen;
     std::string parent;
-    while (id != 0 && seen.insert(id).second) {
+    while (id != 0 && seen.Insert(id)) {
         if (ReadSlot(id, slot, value)) return true;
         if (!Inherits(id, parent) || parent.empty()) return false;
         id = FindObject(parent);
@@ -420,10 +474,10 @@ bool Connection::ReadSlotInherited(ObjectId id, const std::string& slot, SlotVal
 bool Connection::ReadSlotText(ObjectId id, const std::string& slot, std::string& text,
                               bool inherited) {
     EnsureRead();
-    std::set<ObjectId> seen;
+    Seen seen;
     std::string parent;
     // Along the chain only when asked, and never twice through one object.
-    while (id != 0 && (!inherited || seen.insert(id).second)) {
+    while (id != 0 && (!inherited || seen.Insert(id))) {
         {
             Use q(Prepare(kReadSlot));
             if (!q) return false;

@@ -13,7 +13,12 @@
 // handle lets go (or when a write begins, which starts its own); a handle opened on a path
 // that a live handle already holds takes that connection without looking at the file again;
 // and an object's existence, once checked inside a transaction, is not asked again until the
-// connection writes or the transaction ends. Host-internal: never included by the module.
+// connection writes or the transaction ends.
+//
+// A database the host writes (MSRESULT, component descriptions) is switched to SQLite's
+// write-ahead log at its first write, synchronised at checkpoints rather than at every commit:
+// a transaction is still all or nothing after a crash, and a commit costs no disk flush.
+// Host-internal: never included by the module.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +97,9 @@ class Connection {
 
     // Runs plain SQL without parameters (transaction control).
     bool Exec(const char* sql);
+    // "delete", "wal", ... as SQLite reports it.
+    std::string JournalMode();
+    bool Wal() const { return wal_; }
 
     struct Identity {
         unsigned long long device = 0, inode = 0;
@@ -122,11 +130,16 @@ class Connection {
     void EndRead();
     // Notices a transaction that SQLite ended on its own (after an error).
     void Sync();
+    // Switches to the write-ahead log (once per connection; stays as it is when SQLite cannot).
+    void TryWal();
+    void UseWal();
 
     enum class State { kNone, kRead, kWrite };
     sqlite3* db_ = nullptr;
     std::string path_;
     bool read_only_ = false;
+    bool wal_ = false;
+    bool wal_tried_ = false;
     int writers_ = 0;
     int holds_ = 0;
     State state_ = State::kNone;

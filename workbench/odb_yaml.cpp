@@ -318,7 +318,16 @@ void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
         if (!conn->Exec("COMMIT")) throw failed(conn->LastError());
     }
     odb::DropCachedConnections();
+    // A database the host wrote keeps a write-ahead log beside it under its name: it is folded
+    // back first, since a log left there would be read as the new file's.
     std::error_code ec;
+    const std::string log = db_path + "-wal";
+    if (fs::exists(log, ec)) {
+        if (auto old = odb::Connection::Open(db_path, odb::Connection::Mode::kReadWrite))
+            old->Exec("PRAGMA journal_mode = DELETE");
+        if (fs::exists(log, ec))
+            throw failed("the database is in use (its write-ahead log is open); nothing replaced");
+    }
     fs::rename(temporary, db_path, ec);
     if (ec) throw failed("cannot replace the database: " + ec.message());
 }

@@ -165,15 +165,66 @@ ProjectDb::ProjectDb(sqlite3* db, std::string path) : db_(db), path_(std::move(p
 }
 
 ProjectDb::~ProjectDb() {
+    EndRead();
     for (auto& [sql, entry] : statements_) sqlite3_finalize(entry.stmt);
     sqlite3_close(db_);
+}
+
+void ProjectDb::EnsureRead() {
+    if (in_read_ && sqlite3_get_autocommit(db_)) in_read_ = false;  // ended by an error
+    if (holds_ == 0 || in_read_ || !sqlite3_get_autocommit(db_)) return;
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    in_read_ = true;
+    ++transactions_;
+    CheckVersion();
+}
+
+void ProjectDb::EndRead() {
+    if (!in_read_) return;
+    in_read_ = false;
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void ProjectDb::Release() {
+    if (holds_ > 0 && --holds_ == 0) EndRead();
+}
+
+void ProjectDb::CheckVersion() {
+    sqlite3_stmt* stmt = nullptr;
+    std::int64_t version = -2;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (version < 0 || version != data_version_) Forget();
+    data_version_ = version;
+    checked_ = version < 0 ? 0 : transactions_;
+}
+
+bool ProjectDb::Remembering() const {
+    return checked_ != 0 && checked_ == transactions_ && !sqlite3_get_autocommit(db_);
+}
+
+void ProjectDb::Forget() {
+    exists_.clear();
+    found_.clear();
+}
+
+const std::string& ProjectDb::FindKey(std::int64_t parent, int class_code,
+                                      const std::string& name) {
+    key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
+    key_.append(reinterpret_cast<const char*>(&class_code), sizeof class_code);
+    key_ += name;
+    return key_;
 }
 
 std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw DbError("no such project store");
     sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // One thread at a time uses the store: SQLite's locking of each call is not needed.
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         std::string why = Message(raw, "cannot open");
         sqlite3_close(raw);
         throw DbError(why);
@@ -192,7 +243,7 @@ std::shared_ptr<ProjectDb> ProjectDb::Create(const std::string& path,
                                              const std::string& description_dir) {
     sqlite3* raw = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path.c_str(), &raw, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string why = Message(raw, "cannot create");
         sqlite3_close(raw);
         throw DbError(why);
@@ -252,6 +303,7 @@ void ProjectDb::Exec(const char* sql) {
 }
 
 Query ProjectDb::Prepare(const std::string& sql) {
+    EnsureRead();
     CachedStatement& entry = statements_[sql];
     if (entry.stmt && !entry.in_use) {
         entry.in_use = true;
@@ -269,10 +321,17 @@ Query ProjectDb::Prepare(const std::string& sql) {
     return Query(db_, stmt, true, nullptr);
 }
 
-ProjectDb::Transaction::Transaction(ProjectDb& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+ProjectDb::Transaction::Transaction(ProjectDb& db) : db_(db) {
+    db_.EndRead();  // a write takes its own transaction
+    db_.Exec("BEGIN IMMEDIATE");
+    ++db_.transactions_;
+    db_.CheckVersion();
+}
 
 ProjectDb::Transaction::~Transaction() {
-    if (!done_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (done_) return;
+    sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    db_.Forget();  // what this transaction inserted is gone again
 }
 
 void ProjectDb::Transaction::Commit() {
@@ -281,9 +340,20 @@ void ProjectDb::Transaction::Commit() {
 }
 
 bool ProjectDb::Exists(std::int64_t id) {
-    Query q = Prepare("SELECT 1 FROM objects WHERE id = ?");
-    q.Bind(1, id);
-    return q.Step();
+    EnsureRead();
+    const bool remembering = Remembering();
+    if (remembering) {
+        auto it = exists_.find(id);
+        if (it != exists_.end()) return it->second;
+    }
+    bool exists = false;
+    {
+        Query q = Prepare("SELECT 1 FROM objects WHERE id = ?");
+        q.Bind(1, id);
+        exists = q.Step();
+    }
+    if (remembering) exists_[id] = exists;
+    return exists;
 }
 
 std::optional<ObjectRow> ProjectDb::Get(std::int64_t id) {
@@ -295,11 +365,22 @@ std::optional<ObjectRow> ProjectDb::Get(std::int64_t id) {
 
 std::optional<ObjectRow> ProjectDb::Find(std::int64_t parent, int class_code,
                                          const std::string& name) {
-    Query q = Prepare(std::string("SELECT ") + kObjectColumns +
-                      " FROM objects WHERE parent = ? AND class = ? AND name = ?");
-    q.Bind(1, parent).Bind(2, std::int64_t{class_code}).Bind(3, name);
-    if (!q.Step()) return std::nullopt;
-    return ReadObject(q);
+    EnsureRead();
+    const bool remembering = Remembering();
+    if (remembering) {
+        auto it = found_.find(FindKey(parent, class_code, name));
+        if (it != found_.end()) return it->second;
+    }
+    static const std::string sql = std::string("SELECT ") + kObjectColumns +
+                                   " FROM objects WHERE parent = ? AND class = ? AND name = ?";
+    std::optional<ObjectRow> row;
+    {
+        Query q = Prepare(sql);
+        q.Bind(1, parent).Bind(2, std::int64_t{class_code}).Bind(3, name);
+        if (q.Step()) row = ReadObject(q);
+    }
+    if (remembering) found_[FindKey(parent, class_code, name)] = row;
+    return row;
 }
 
 std::optional<ObjectRow> ProjectDb::FindStream(int type, const std::string& name_or_line) {
@@ -362,10 +443,20 @@ std::int64_t ProjectDb::Insert(const ObjectRow& row) {
     q.Bind(3, row.name).Bind(4, line).Bind(5, row.category).Bind(6, row.item_type);
     q.Bind(7, description);
     q.Run();
-    return sqlite3_last_insert_rowid(db_);
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    if (Remembering()) {
+        // As Find would read it back.
+        ObjectRow stored = row;
+        stored.id = id;
+        stored.line_name = line ? *line : row.name;
+        exists_[id] = true;
+        found_[FindKey(row.parent, row.class_code, row.name)] = std::move(stored);
+    }
+    return id;
 }
 
 bool ProjectDb::Remove(std::int64_t id) {
+    Forget();  // everything under it goes too
     Prepare("DELETE FROM objects WHERE id = ?").Bind(1, id).Run();
     return sqlite3_changes(db_) > 0;
 }

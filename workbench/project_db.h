@@ -6,7 +6,15 @@
 // One connection per open store, shared (std::shared_ptr) by the store and every handle made
 // from it, so a handle the module still holds stays usable after the store object is gone.
 // Operations throw DbError on an SQLite failure; the host classes catch it at their boundary,
-// since nothing may be thrown into the module. Host-internal: never included by the module.
+// since nothing may be thrown into the module.
+//
+// Speed: while a handle made for the module is alive (Hold), reads share one read
+// transaction, ended before a write (which takes its own) and when the last such handle goes;
+// and inside a transaction the answers of Exists and Find (the trial-name probes ask Find
+// about a thousand names per trial) come from memory: kept up to date by this connection's
+// own inserts, dropped on a removal or a rollback, and dropped whenever another connection has
+// committed (PRAGMA data_version, asked at the start of each transaction).
+// Host-internal: never included by the module.
 #pragma once
 
 #include <cstdint>
@@ -128,6 +136,10 @@ public:
     // A cached prepared statement (a private one when the cached one is in use).
     Query Prepare(const std::string& sql);
 
+    // A handle made for the module, held for its lifetime (see the file comment).
+    void Hold() { ++holds_; }
+    void Release();
+
     // BEGIN IMMEDIATE ... COMMIT; rolled back when it goes without Commit.
     class Transaction {
       public:
@@ -174,6 +186,16 @@ private:
     ProjectDb(sqlite3* db, std::string path);
     void Exec(const char* sql);
     void LoadMeta();
+    // The shared read transaction (see the file comment).
+    void EnsureRead();
+    void EndRead();
+    // At the start of a transaction: forgets what was remembered when another connection has
+    // committed since the last look.
+    void CheckVersion();
+    // The remembered answers may be used: inside a transaction that CheckVersion looked at.
+    bool Remembering() const;
+    void Forget();
+    const std::string& FindKey(std::int64_t parent, int class_code, const std::string& name);
 
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
@@ -185,6 +207,15 @@ private:
     int unit_system_ = 0;
     std::string description_dir_;
     std::unordered_map<std::string, CachedStatement> statements_;
+
+    int holds_ = 0;
+    bool in_read_ = false;
+    std::int64_t data_version_ = -1;
+    std::uint64_t transactions_ = 0;  // transactions begun, read or write
+    std::uint64_t checked_ = 0;       // the transaction CheckVersion last looked at
+    std::unordered_map<std::int64_t, bool> exists_;
+    std::unordered_map<std::string, std::optional<ObjectRow>> found_;
+    std::string key_;  // FindKey's buffer
 };
 
 }  // namespace wb::project

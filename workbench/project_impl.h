@@ -30,10 +30,15 @@ public:
     bool ListSlots(SlotList&) const override { return false; }
 };
 
-// An object row of the store; slots read from and written to the store directly.
+// An object row of the store; slots read from and written to the store directly. A handle made
+// for the module holds the store's shared read transaction while it lives (ProjectDb::Hold);
+// the store's own project and simulation-case handles do not.
 class StoredImpl : public CqvImpl {
 public:
-    StoredImpl(std::shared_ptr<ProjectDb> db, ObjectRow row);
+    StoredImpl(std::shared_ptr<ProjectDb> db, ObjectRow row, bool hold = true);
+    ~StoredImpl() override;
+    StoredImpl(const StoredImpl&) = delete;
+    StoredImpl& operator=(const StoredImpl&) = delete;
     // The row is still there.
     bool Valid() const override;
     std::string Name() const override { return row_.name; }
@@ -48,18 +53,21 @@ public:
 protected:
     std::shared_ptr<ProjectDb> db_;
     ObjectRow row_;
+    bool hold_;
 };
 
 // The project row; also what the store's CqvProject holds.
 class ProjectImpl : public StoredImpl {
 public:
-    using StoredImpl::StoredImpl;
+    ProjectImpl(std::shared_ptr<ProjectDb> db, ObjectRow row)
+        : StoredImpl(std::move(db), std::move(row), false) {}
 };
 
 // The simulation-case row; what the store's CqvSimCase holds.
 class SimCaseImpl : public StoredImpl {
 public:
-    using StoredImpl::StoredImpl;
+    SimCaseImpl(std::shared_ptr<ProjectDb> db, ObjectRow row)
+        : StoredImpl(std::move(db), std::move(row), false) {}
 };
 
 // A stream: types 3005 and 3205 carry no values of their own (they read nothing and refuse

@@ -90,8 +90,14 @@ std::optional<ObjectRow> ComponentRow(CqvImpl* impl) {
 
 // ---- StoredImpl
 
-StoredImpl::StoredImpl(std::shared_ptr<ProjectDb> db, ObjectRow row)
-    : db_(std::move(db)), row_(std::move(row)) {}
+StoredImpl::StoredImpl(std::shared_ptr<ProjectDb> db, ObjectRow row, bool hold)
+    : db_(std::move(db)), row_(std::move(row)), hold_(hold && db_) {
+    if (hold_) db_->Hold();
+}
+
+StoredImpl::~StoredImpl() {
+    if (hold_) db_->Release();
+}
 
 // The CqvImpl operations are called from the shared slot code, which passes no exception on:
 // a store failure reads as "no such slot" or "not written".

@@ -1,9 +1,11 @@
 // What the workbench's speed-ups must not change: handles nested in a live handle share its
 // connection and read transaction, yet see every write, leave no lock behind, and see a file
-// that the workbench replaced; long host lists search like short ones; the host-call counters
-// count and record what a module asked.
+// that the workbench replaced; a written database (kept with a write-ahead log) is replaced
+// whole or not at all; long host lists search like short ones; the host-call counters count
+// and record what a module asked.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,24 @@ TEST_F(OdbSharingTest, ReplacedFileIsSeenWhileAHandleIsOpen) {
     wb::LoadObjectDatabase("objects: [{name: Fresh}]\n", "fresh.yaml", db_);
     EXPECT_TRUE(CqvGenericObject(0, db_.c_str(), "Fresh", 0, nullptr, 0).IsValid());
     EXPECT_FALSE(CqvGenericObject(0, db_.c_str(), "Plate", 0, nullptr, 0).IsValid());
+}
+
+TEST_F(OdbSharingTest, WrittenDatabaseIsReplacedWholeOrNotAtAll) {
+    {
+        CqvGenericObject plate(0, db_.c_str(), "Plate", 0, nullptr, 0);
+        ASSERT_EQ(plate.SetValue("Text", "written"), 1);
+        // A handle on the written file is still open: its log must not be given to a new file.
+        EXPECT_THROW(wb::LoadObjectDatabase("objects: [{name: Fresh}]\n", "fresh.yaml", db_),
+                     wb::InputError);
+        std::string text;
+        EXPECT_EQ(plate.GetValue("Text", text), 1);
+        EXPECT_EQ(text, "written");
+    }
+    wb::LoadObjectDatabase("objects: [{name: Fresh}]\n", "fresh.yaml", db_);
+    EXPECT_TRUE(CqvGenericObject(0, db_.c_str(), "Fresh", 0, nullptr, 0).IsValid());
+    EXPECT_FALSE(CqvGenericObject(0, db_.c_str(), "Plate", 0, nullptr, 0).IsValid());
+    wb::Host::Get().Reset();
+    EXPECT_FALSE(std::filesystem::exists(db_ + "-wal"));
 }
 
 TEST(HostListTest, LongListsSearchLikeShortOnes) {
