@@ -56,25 +56,32 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
 
     wb::Host& host = wb::Host::Get();
     host.Reset();
+    // Every input is checked before anything is written: the project text and its component
+    // names, then the knowledge base (built all or nothing), and only then the store.
+    std::string text;
     if (IsSqliteFile(project_path)) {
         store_path_ = project_path;
         store_ = wb::ProjectStore::Open(project_path);
+        for (const std::string& name : components) CheckComponent(name);
     } else {
         store_path_ = (fs::path(workdir_) / (fs::path(project_path).stem().string() + ".project"))
                           .string();
         if (fs::equivalent(store_path_, project_path, ec))
             throw wb::InputError(project, 0, "the project text would be replaced by its store");
-        const std::string text = ReadTextFile(project_path);
+        text = ReadTextFile(project_path);
+        wb::ProjectStore::CheckYaml(text, project);
         if (auto known = ComponentsInYaml(text))
             for (const std::string& name : components)
                 if (std::find(known->begin(), known->end(), name) == known->end())
                     throw wb::InputError(project, 0, NoSuchComponent(name, *known));
+    }
+    kb_ = PrepareKnowledgeBase(Absolute(options.kb), workdir_);
+    if (!store_) {
         store_ = wb::ProjectStore::FromYaml(text, project, store_path_);
         built_ = true;
+        for (const std::string& name : components) CheckComponent(name);
     }
-    for (const std::string& name : components) CheckComponent(name);
 
-    kb_ = PrepareKnowledgeBase(Absolute(options.kb), workdir_);
     host.SetKnowledgeBase(kb_);
     for (const std::string& setting : options.settings) {
         auto [name, value] = SplitSetting(setting);

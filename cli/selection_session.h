@@ -35,9 +35,9 @@ struct RunOutcome {
 
 class SelectionSession {
 public:
-    // Opens or builds the project store, checks that it has each of components (before a
-    // store is built from YAML, so that a wrong name writes nothing), prepares the knowledge
-    // base and loads the module. Throws wb::InputError or UsageError for input that cannot be
+    // Opens or builds the project store, checks that it has each of components, prepares the
+    // knowledge base and loads the module. A project text, its component names and the
+    // knowledge base are all checked before the store is built, so refused input writes nothing. Throws wb::InputError or UsageError for input that cannot be
     // used, std::runtime_error when the module cannot be loaded.
     SelectionSession(const SessionOptions& options, const std::string& project,
                      const std::vector<std::string>& components = {});

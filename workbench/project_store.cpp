@@ -214,6 +214,10 @@ std::unique_ptr<ProjectStore> ProjectStore::FromYaml(const std::string& yaml_tex
     return Open(store_path);
 }
 
+void ProjectStore::CheckYaml(const std::string& yaml_text, const std::string& source) {
+    project::ParseProject(yaml_text, source);
+}
+
 std::unique_ptr<ProjectStore> ProjectStore::Open(const std::string& store_path) {
     std::unique_ptr<ProjectStore> store(new ProjectStore);
     State& s = *store->state_;

@@ -93,6 +93,8 @@ public:
     static std::unique_ptr<ProjectStore> FromYaml(const std::string& yaml_text,
                                                   const std::string& source,
                                                   const std::string& store_path);
+    // Reads a project text as FromYaml does and throws its InputError, writing nothing.
+    static void CheckYaml(const std::string& yaml_text, const std::string& source);
     // Opens an existing store; throws InputError when it is not one.
     static std::unique_ptr<ProjectStore> Open(const std::string& store_path);
     ~ProjectStore();

@@ -94,6 +94,8 @@ TEST_F(RunTest, UsageAndInputErrorsExitTwoAndWriteNothing) {
     fixture::WriteFile(dir_ / "broken.yaml",
                        "project: X\nareas:\n  - name: A\n    components:\n      - name: C\n"
                        "        colour: red\n");
+    fs::create_directory(dir_ / "badkb");
+    fixture::WriteFile(dir_ / "badkb/PXPROP.yaml", "objects:\n  - name: X\n    colour: red\n");
     struct Case {
         std::vector<std::string> args;
         const char* message;  // expected in stderr
@@ -111,6 +113,11 @@ TEST_F(RunTest, UsageAndInputErrorsExitTwoAndWriteNothing) {
          "missing.yaml: no such project file or store"},
         {{"run", "--project", "broken.yaml", "--component", "C", "--workdir", "work"},
          "broken.yaml:6: unknown key 'colour'"},
+        {{"run", "--project", "broken.yaml", "--component", "V-9", "--workdir", "work"},
+         "broken.yaml:6: unknown key 'colour'"},
+        {{"run", "--project", "plant.yaml", "--component", "V-1", "--kb", "badkb", "--workdir",
+          "work"},
+         "PXPROP.yaml:3: unknown key 'colour'"},
         {{"run", "--project", "plant.yaml", "--component", "V-9", "--workdir", "work"},
          "plant.yaml: no component \"V-9\" in the project (it has: V-1, V-2)"},
         {{"run", "--project", "plant.yaml", "--component", "V-1", "--kb", "nowhere", "--workdir",
