@@ -1,4 +1,9 @@
-# Third-party libraries: Debian's packages on Linux.
+# Third-party libraries: Debian's packages on Linux; built from source for the Windows cross
+# build (cmake/Windows.cmake).
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  include(${CMAKE_CURRENT_LIST_DIR}/Windows.cmake)
+  return()
+endif()
 find_package(SQLite3 REQUIRED)
 find_package(yaml-cpp REQUIRED)
 find_package(CLI11 CONFIG QUIET)

@@ -362,7 +362,12 @@ TEST_F(OdbTest, ReadOnlyFilesAreReadNotWritten) {
         ASSERT_TRUE(plate.IsValid());
         std::string text;
         EXPECT_EQ(plate.GetValue("T", text), 1);
-        if (row.protect && ::geteuid() == 0) continue;  // root writes anyway
+#if defined(_WIN32)
+        const bool root_writes = false;  // the read-only attribute holds for everyone
+#else
+        const bool root_writes = ::geteuid() == 0;
+#endif
+        if (row.protect && root_writes) continue;  // root writes anyway
         EXPECT_EQ(plate.SetValue("T", "changed"), row.writable ? 1 : 0);
         CqvGenericObject made(0, db.c_str(), "New", 1, nullptr, 0);
         EXPECT_EQ(made.IsValid() != 0, row.writable);
