@@ -43,6 +43,9 @@ void Host::Reset() {
         {"Material Selection", "Yes"},
         {"SourceDir", ""},
         {"SystemCacheDir", ""},
+        // The workbench shows message boxes and starts the report viewer itself, also on
+        // Windows, so that a run never waits for a person unless asked to.
+        {"Host user interface", "Yes"},
     };
     state_->answer = Answer::kAsk;
     state_->quiet = false;

@@ -569,6 +569,12 @@ std::string ResolvePath(const std::string& path) {
     return path;
 }
 
+#if defined(_WIN32)
+// file_identity_win.cpp
+bool InspectWindowsFile(const std::string& path, unsigned long long& volume,
+                        unsigned long long& index, bool& writable);
+#endif
+
 namespace {
 
 struct FileState {
@@ -580,10 +586,8 @@ struct FileState {
 FileState Inspect(const std::string& path) {
     FileState state;
 #if defined(_WIN32)
-    state.exists = FileExists(path);
-    std::error_code ec;
-    auto perms = fs::status(path, ec).permissions();
-    state.writable = state.exists && (perms & fs::perms::owner_write) != fs::perms::none;
+    state.exists = InspectWindowsFile(path, state.identity.device, state.identity.inode,
+                                      state.writable);
 #else
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return state;
@@ -602,7 +606,6 @@ std::list<std::shared_ptr<Connection>>& Cache() {
     return cache;
 }
 
-#if !defined(_WIN32)
 void Trim() {
     auto& cache = Cache();
     std::size_t idle = 0;
@@ -613,20 +616,16 @@ void Trim() {
             ++it;
     }
 }
-#endif
 
 }  // namespace
 
 namespace {
 void Remember(const std::shared_ptr<Connection>& conn) {
-#if !defined(_WIN32)
     Cache().push_front(conn);
     Trim();
-#endif
 }
 
 std::shared_ptr<Connection> Cached(const FileState& state) {
-#if !defined(_WIN32)
     auto& cache = Cache();
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         if (!((*it)->identity == state.identity)) continue;
@@ -638,7 +637,6 @@ std::shared_ptr<Connection> Cached(const FileState& state) {
         cache.erase(it);
         break;
     }
-#endif
     return nullptr;
 }
 }  // namespace

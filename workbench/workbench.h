@@ -40,7 +40,9 @@ struct Record {
 enum class Answer { kAsk, kOk, kCancel };
 
 // Host-wide state: settings, answers, records. Reset() returns it to the defaults of a new
-// process (settings "Material Selection" = "Yes", "SourceDir" = "SystemCacheDir" = "").
+// process (settings "Material Selection" = "Yes", "SourceDir" = "SystemCacheDir" = "",
+// "Host user interface" = "Yes": on Windows too the module leaves message boxes and the report
+// viewer to the workbench; with "No" it uses Windows' own).
 class Host {
 public:
     static Host& Get();

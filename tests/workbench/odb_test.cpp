@@ -2,7 +2,9 @@
 // order, create / delete / valid, inheritance (with a cycle), bare-name lookup and files that
 // are not object databases.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -293,10 +295,12 @@ TEST_F(OdbTest, FilesThatAreNotObjectDatabases) {
             EXPECT_EQ(fixture::ReadFile(path), row.content);
         }
     }
+#if !defined(_WIN32)  // made with the sqlite3 program, which Windows does not have
     // A SQLite database of some other schema.
     std::string other = dir_ / "OTHER";
     ASSERT_EQ(std::system(("sqlite3 '" + other + "' 'CREATE TABLE t(x)'").c_str()), 0);
     EXPECT_FALSE(CqvODB(0, other.c_str(), 1).Exists());
+#endif
 }
 
 TEST_F(OdbTest, CreateDatabase) {
