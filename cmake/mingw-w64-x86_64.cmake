@@ -9,7 +9,6 @@ set(MINGW_TRIPLET x86_64-w64-mingw32)
 find_program(CMAKE_C_COMPILER NAMES ${MINGW_TRIPLET}-gcc-posix REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${MINGW_TRIPLET}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${MINGW_TRIPLET}-windres)
-set(CMAKE_OBJDUMP ${MINGW_TRIPLET}-objdump CACHE FILEPATH "objdump of the cross toolchain")
 
 # Libraries and headers come from the mingw-w64 sysroot and from what the build makes itself,
 # never from the build machine's /usr.

@@ -7,7 +7,8 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#include <locale.h>
+#include <clocale>
+#include <cstring>
 #else
 #include <locale.h>
 
@@ -56,10 +57,27 @@ std::string FormatExact(double value) {
 
 namespace {
 #if defined(_WIN32)
-_locale_t CLocale() {
-    static _locale_t locale = _create_locale(LC_ALL, "C");
-    return locale;
-}
+// Windows' C runtime (msvcrt) has no locale per thread and its _l printf writes three-digit
+// exponents: mingw-w64's C99 printf runs with the process put in the C locale for the call,
+// only when it is in another one.
+class CLocaleScope {
+public:
+    CLocaleScope() {
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        if (!current || std::strcmp(current, "C") == 0) return;
+        previous_ = current;
+        switched_ = std::setlocale(LC_ALL, "C") != nullptr;
+    }
+    ~CLocaleScope() {
+        if (switched_) std::setlocale(LC_ALL, previous_.c_str());
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    std::string previous_;
+    bool switched_ = false;
+};
 #else
 locale_t CLocale() {
     static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -72,13 +90,14 @@ std::string VFormat(const char* format, std::va_list args) {
     if (!format) return {};
     std::va_list copy;
 #if defined(_WIN32)
+    CLocaleScope scope;
     va_copy(copy, args);
-    int n = _vscprintf_l(format, CLocale(), copy);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     if (n < 0) return {};
     std::string out(static_cast<std::size_t>(n) + 1, '\0');
     va_copy(copy, args);
-    _vsnprintf_l(out.data(), out.size(), format, CLocale(), copy);
+    std::vsnprintf(out.data(), out.size(), format, copy);
     va_end(copy);
     out.resize(static_cast<std::size_t>(n));
     return out;

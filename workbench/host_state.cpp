@@ -66,6 +66,8 @@ bool Host::Setting(const std::string& name, std::string& value) const {
 
 void Host::RemoveSetting(const std::string& name) { state_->settings.erase(name); }
 
+void CloseIdleDatabases() { odb::DropCachedConnections(); }
+
 void Host::SetKnowledgeBase(const std::string& dir) {
     SetSetting("SourceDir", dir);
     SetSetting("SystemCacheDir", dir);

@@ -76,6 +76,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Closes the database connections the workbench keeps open between handles (those no handle
+// uses now). Windows cannot remove or replace a file while it is open: call this first.
+void CloseIdleDatabases();
+
 // Object databases between text and file.
 // Loads one YAML document into the database file at db_path (replacing it); source names the
 // text in errors. Nothing is written when the text is refused.

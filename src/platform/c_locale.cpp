@@ -1,17 +1,20 @@
 // Number conversions in the C locale, whatever locale the host process has set: the module's
 // numbers must read "3.5" as three and a half and print 0.254 with a point everywhere. POSIX
-// switches the calling thread to a C locale object for the call; Windows uses the _l forms.
+// switches the calling thread to a C locale object for the call. Windows' C runtime (msvcrt)
+// has no locale per thread, and its own _l conversions differ from C99 (no hexadecimal or
+// "inf" input, three-digit exponents): there the C99 conversions of mingw-w64 run with the
+// process put in the C locale for the call, only when it is in another one.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/os.h"
 
-#if defined(_WIN32)
-#include <locale.h>
-#else
 #include <clocale>
 #include <locale.h>
+#if defined(_WIN32)
+#include <cstring>
+#include <string>
 #endif
 
 namespace platform {
@@ -19,10 +22,25 @@ namespace platform {
 namespace {
 
 #if defined(_WIN32)
-_locale_t CLocale() {
-    static _locale_t locale = _create_locale(LC_ALL, "C");
-    return locale;
-}
+// Puts the process in the C locale for the scope's lifetime, when it is in another one.
+class CLocaleScope {
+public:
+    CLocaleScope() {
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        if (!current || std::strcmp(current, "C") == 0) return;
+        previous_ = current;
+        switched_ = std::setlocale(LC_ALL, "C") != nullptr;
+    }
+    ~CLocaleScope() {
+        if (switched_) std::setlocale(LC_ALL, previous_.c_str());
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    std::string previous_;
+    bool switched_ = false;
+};
 #else
 locale_t CLocale() {
     static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -50,12 +68,8 @@ double StrToDouble(const char* text, const char** end) {
         return 0;
     }
     char* stop = nullptr;
-#if defined(_WIN32)
-    double value = _strtod_l(text, &stop, CLocale());
-#else
     CLocaleScope scope;
     double value = std::strtod(text, &stop);
-#endif
     if (end) *end = stop;
     return value;
 }
@@ -66,21 +80,13 @@ std::string Format(const char* format, ...) {
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-#if defined(_WIN32)
-    int length = _vscprintf_l(format, CLocale(), copy);
-#else
     CLocaleScope scope;
     int length = std::vsnprintf(nullptr, 0, format, copy);
-#endif
     va_end(copy);
     std::string out;
     if (length > 0) {
         out.resize(static_cast<std::size_t>(length) + 1);
-#if defined(_WIN32)
-        _vsnprintf_l(out.data(), out.size(), format, CLocale(), args);
-#else
         std::vsnprintf(out.data(), out.size(), format, args);
-#endif
         out.resize(static_cast<std::size_t>(length));
     }
     va_end(args);

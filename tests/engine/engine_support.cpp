@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "workbench.h"
+
 namespace enginetest {
 
 Request::Request(double temperature, const std::string& fluid) {
@@ -58,6 +60,7 @@ void KnowledgeBase::Write(const std::string& name, const std::string& yaml) {
 }
 
 void KnowledgeBase::Remove(const std::string& name) {
+    wb::CloseIdleDatabases();  // an open file cannot be removed on Windows
     std::filesystem::remove(dir_ / name);
 }
 

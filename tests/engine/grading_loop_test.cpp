@@ -122,7 +122,7 @@ TEST(GradingLoop, NoCorrosionObjectRunsOutThePasses) {
     RecordingSink sink;
     EXPECT_EQ(plate.SelectMaterials(request.get(), ""), 0);
     EXPECT_EQ(sink.passes, 18);
-    EXPECT_DOUBLE_EQ(request->confidence_factor, std::pow(0.95, 18));
+    EXPECT_NEAR(request->confidence_factor, std::pow(0.95, 18), 1e-12);  // pow may differ by ulps
     EXPECT_EQ(request.Lists(), std::vector<std::vector<std::string>>(8));
     ASSERT_FALSE(sink.diagnostics.empty());
     EXPECT_EQ(sink.diagnostics[0], "Could not open file " + kb.PathOf("PXPROP") + ".");
@@ -148,7 +148,7 @@ TEST(GradingLoop, StepsThatLeaveNothingRunOutThePassesAndSucceed) {
     RecordingSink sink;
     EXPECT_EQ(plate.SelectMaterials(request.get(), ""), 1);
     EXPECT_EQ(sink.passes, 18);
-    EXPECT_DOUBLE_EQ(request->confidence_factor, std::pow(0.95, 18));
+    EXPECT_NEAR(request->confidence_factor, std::pow(0.95, 18), 1e-12);  // pow may differ by ulps
     EXPECT_EQ(request.Lists(), std::vector<std::vector<std::string>>(8));
 }
 

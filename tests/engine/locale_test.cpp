@@ -20,7 +20,7 @@ public:
     GermanLocale() {
         const char* before = std::setlocale(LC_ALL, nullptr);
         previous_ = before ? before : "C";
-        ok_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        ok_ = std::setlocale(LC_ALL, fixture::kDecimalCommaLocale) != nullptr;
     }
     ~GermanLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
     bool ok() const { return ok_; }

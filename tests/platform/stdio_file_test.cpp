@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/afx.h"
 #include "temp_dir.h"
 
 namespace {
+
+// Text mode writes each line feed as the platform's line end.
+#if defined(_WIN32)
+const std::string kEol = "\r\n";
+#else
+const std::string kEol = "\n";
+#endif
 
 TEST(StdioFile, CreateThenAppend) {
     platform_test::TempDir dir;
@@ -26,7 +34,7 @@ TEST(StdioFile, CreateThenAppend) {
         file.WriteString("second\n");
         file.Close();
     }
-    EXPECT_EQ(platform_test::ReadFile(path), "first\nsecond\n");
+    EXPECT_EQ(platform_test::ReadFile(path), "first" + kEol + "second" + kEol);
     {
         CStdioFile file;  // modeCreate empties an existing file
         ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));

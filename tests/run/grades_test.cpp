@@ -113,7 +113,7 @@ TEST(CorrosionAllowances, DecimalCommaLocaleReadsAndPrintsAPoint) {
                   "objects:\n  - name: Corrosion Rates - Plate\n    slots:\n      A: 0.5 to 2.5\n"}});
     g_db_paths.material = bench.KbPath("MATERIAL");
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    if (!std::setlocale(LC_ALL, fixture::kDecimalCommaLocale)) GTEST_SKIP() << "no de_DE.UTF-8 locale";
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
     job.equipment_life_ = 4;
     int result = job.SetCorrosionAllowances();

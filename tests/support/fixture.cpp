@@ -31,6 +31,9 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+#if defined(_WIN32)
+    wb::CloseIdleDatabases();  // an open file cannot be removed on Windows
+#endif
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);

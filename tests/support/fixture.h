@@ -41,6 +41,14 @@ void WriteFile(const std::string& path, const std::string& text);
 // Loads each YAML text into the object database dir/<name>.
 void WriteDatabases(const std::string& dir, const std::map<std::string, std::string>& yaml_by_name);
 
+// A locale with a decimal comma that the system has, for the tests that numbers read and print
+// the same in any locale: Debian's (locales-all) or, on Windows, the C runtime's name for it.
+#if defined(_WIN32)
+inline constexpr const char* kDecimalCommaLocale = "German_Germany.1252";
+#else
+inline constexpr const char* kDecimalCommaLocale = "de_DE.UTF-8";
+#endif
+
 // The source tree and the folder of built programs (matsel, libmatsel).
 std::string SourceDir();
 std::string BinDir();

@@ -261,6 +261,7 @@ TEST_F(OdbTest, BareNameLookup) {
         CqvGenericObject object(0, row.db, row.object, 0, nullptr, 0);
         EXPECT_EQ(object.IsValid() != 0, row.found);
     }
+    wb::CloseIdleDatabases();  // an open file cannot be removed on Windows
     std::filesystem::remove(elsewhere / "DB");
     CqvGenericObject from_source_dir(0, "DB", "Plate", 0, nullptr, 0);
     EXPECT_TRUE(from_source_dir.IsValid());

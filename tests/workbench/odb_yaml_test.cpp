@@ -143,7 +143,7 @@ TEST(OdbYaml, LoadFileNamesTheDatabase) {
     fixture::TempDir dir;
     fixture::WriteFile(dir / "MATERIAL.yaml", "objects: [{name: A, slots: {S: x}}]\n");
     std::string db = wb::LoadObjectDatabaseFile(dir / "MATERIAL.yaml", dir / "out");
-    EXPECT_EQ(db, dir / "out/MATERIAL");
+    EXPECT_EQ(std::filesystem::path(db), std::filesystem::path(dir / "out/MATERIAL"));
     CqvGenericObject object(0, db.c_str(), "A", 0, nullptr, 0);
     EXPECT_TRUE(object.IsValid());
 

@@ -117,7 +117,7 @@ TEST_F(ServicesTest, TextUtilities) {
 }
 
 TEST_F(ServicesTest, DecimalCommaLocaleChangesNothing) {
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locales-all is missing";
+    ASSERT_NE(std::setlocale(LC_ALL, fixture::kDecimalCommaLocale), nullptr) << "locales-all is missing";
     struct Restore {
         ~Restore() { std::setlocale(LC_ALL, "C"); }
     } restore;
@@ -209,6 +209,7 @@ TEST_F(ServicesTest, UnansweredQuestionWithoutTerminalIsOk) {
     EXPECT_TRUE(wb::Host::Get().Records().back().ok);
 }
 
+#if !defined(_WIN32)  // the viewer here is a shell script
 TEST_F(ServicesTest, ViewerStartsWithoutShell) {
     fixture::TempDir dir;
     // The viewer copies its one argument's name into a file: a shell would split or expand it.
@@ -229,5 +230,6 @@ TEST_F(ServicesTest, ViewerStartsWithoutShell) {
     wb::Host::Get().SetSetting("Report viewer", dir / "no-such-program");
     EXPECT_EQ(QvHostStartViewer("Notepad.exe x"), 0);
 }
+#endif
 
 }  // namespace
