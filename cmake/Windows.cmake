@@ -55,6 +55,10 @@ file(COPY "${MATSEL_CLI11_INCLUDE_DIR}/CLI" DESTINATION "${CMAKE_BINARY_DIR}/_de
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE "${CMAKE_BINARY_DIR}/_deps/cli11/include")
 
+# The programs reach the build machine's paths (the source tree, the built programs), compiled
+# into the tests and the demo, through Wine's drive Z:, whatever the current drive is.
+set(MATSEL_BUILD_PATH_PREFIX "Z:")
+
 # Wine runs the Windows programs: the build's test discovery and ctest prefix every program of
 # ours with this script. Its prefix lives in the build folder and is created once.
 find_program(MATSEL_WINE NAMES wine)

@@ -54,6 +54,15 @@ Ran Matsel(const std::vector<std::string>& args, const std::string& dir) {
 #endif
     ran.out = fixture::ReadFile(out);
     ran.err = fixture::ReadFile(err);
+#if defined(_WIN32)
+    // A Windows program's text output ends its lines with CR LF.
+    for (std::string* text : {&ran.out, &ran.err}) {
+        std::string lf;
+        for (std::size_t i = 0; i < text->size(); ++i)
+            if (!((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n')) lf += (*text)[i];
+        *text = lf;
+    }
+#endif
     return ran;
 }
 

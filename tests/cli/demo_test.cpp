@@ -16,15 +16,15 @@ TEST(DemoTest, SelectsForEveryComponentOfTheSamplePlant) {
     clitest::Ran ran = clitest::Matsel({"demo", "--workdir", "out", "--quiet", "--log", "demo.log"},
                                        dir.Path());
     ASSERT_EQ(ran.exit_code, 0) << ran.out << ran.err;
-    const std::string work = dir / "out/demo-plant";
+    const fs::path work = fs::path(dir.Path()) / "out" / "demo-plant";
     int components = 0;
     for (const std::string& line : clitest::Lines(ran.out)) {
         if (line.find(": direct cost ") != std::string::npos) {
             ++components;
             const std::string name = line.substr(0, line.find(':'));
-            EXPECT_NE(line.find(" USD; report " + work + "/" + name + ".MRP"), std::string::npos)
-                << line;
-            EXPECT_TRUE(fs::exists(work + "/" + name + ".MRP")) << name;
+            const std::string report = (work / (name + ".MRP")).string();
+            EXPECT_NE(line.find(" USD; report " + report), std::string::npos) << line;
+            EXPECT_TRUE(fs::exists(report)) << name;
         }
         EXPECT_EQ(line.find("no selection"), std::string::npos) << line;
         EXPECT_EQ(line.find("none chosen"), std::string::npos) << line;

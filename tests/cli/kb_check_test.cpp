@@ -81,9 +81,13 @@ TEST(KbCheckTest, ListsEachPlantedFaultOnceWithItsPlace) {
         R"x(kb/COST.yaml:3: COST "SS2" slot "Density": no number "Density" (a trial with this material cannot be priced))x",
     };
     const std::vector<std::string> lines = clitest::Lines(ran.out);
-    for (const std::string& line : expected)
+    for (std::string line : expected) {
+#if defined(_WIN32)
+        if (line.rfind("kb/", 0) == 0) line[2] = '\\';  // the folder joined with Windows' separator
+#endif
         EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line << "\n--- got:\n"
                                                                     << ran.out;
+    }
     EXPECT_EQ(lines.size(), expected.size()) << ran.out;
     EXPECT_NE(ran.err.find("17 findings"), std::string::npos) << ran.err;
 }

@@ -69,9 +69,16 @@ TEST_F(OdbSharingTest, NestedHandlesSeeWritesAndLeaveNoLock) {
 TEST_F(OdbSharingTest, ReplacedFileIsSeenWhileAHandleIsOpen) {
     CqvODB outer(0, db_.c_str(), 0);
     ASSERT_TRUE(CqvGenericObject(0, db_.c_str(), "Plate", 0, nullptr, 0).IsValid());
+#if defined(_WIN32)
+    // Windows cannot replace a file that is open: the load fails and the database stays.
+    EXPECT_THROW(wb::LoadObjectDatabase("objects: [{name: Fresh}]\n", "fresh.yaml", db_),
+                 std::exception);
+    EXPECT_TRUE(CqvGenericObject(0, db_.c_str(), "Plate", 0, nullptr, 0).IsValid());
+#else
     wb::LoadObjectDatabase("objects: [{name: Fresh}]\n", "fresh.yaml", db_);
     EXPECT_TRUE(CqvGenericObject(0, db_.c_str(), "Fresh", 0, nullptr, 0).IsValid());
     EXPECT_FALSE(CqvGenericObject(0, db_.c_str(), "Plate", 0, nullptr, 0).IsValid());
+#endif
 }
 
 TEST_F(OdbSharingTest, WrittenDatabaseIsReplacedWholeOrNotAtAll) {
