@@ -43,4 +43,18 @@ TEST(HostUi, ViewerWithoutAProgramIsNotStarted) {
     host.Reset();
 }
 
+#if defined(_WIN32)
+// A host that does not show the user interface itself gets Windows' WinExec: a program that is
+// there starts (above 31), one that is not gives WinExec's error, and the host sees neither.
+TEST(HostUi, WithoutTheHostsInterfaceWinExecIsWindowsOwn) {
+    wb::Host& host = wb::Host::Get();
+    host.Reset();
+    host.SetSetting("Host user interface", "No");
+    EXPECT_GT(platform::WinExec("cmd.exe /c exit 0", platform::SW_SHOW), 31u);
+    EXPECT_LE(platform::WinExec("matsel-no-such-viewer.exe MATL_SEL.MRP", platform::SW_SHOW), 31u);
+    EXPECT_TRUE(host.Records().empty());
+    host.Reset();
+}
+#endif
+
 }  // namespace
