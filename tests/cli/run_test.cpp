@@ -40,7 +40,8 @@ TEST_F(RunTest, SelectionThatRanExitsZeroAndWritesItsFilesInTheWorkDirectory) {
     EXPECT_TRUE(fs::exists(Work() + "/plant.project"));
     EXPECT_TRUE(fs::exists(Work() + "/kb/DESCRIP")) << "a YAML knowledge base is built first";
     EXPECT_EQ(ran.out, "") << "run prints no data";
-    EXPECT_NE(ran.err.find("matsel: report " + Work() + "/MATL_SEL.MRP\n"), std::string::npos)
+    const std::string report = (fs::path(Work()) / "MATL_SEL.MRP").string();
+    EXPECT_NE(ran.err.find("matsel: report " + report + "\n"), std::string::npos)
         << "without a report viewer the report's path is shown, --quiet or not: " << ran.err;
 }
 
