@@ -14,8 +14,8 @@
 
 #include "commands.h"
 #include "common.h"
-#include "json_writer.h"
 #include "results_reader.h"
+#include "tools/json_writer.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +52,7 @@ std::string ValueText(const SlotValueRead& value) {
     return value.text;
 }
 
-void WriteValue(JsonWriter& json, const SlotValueRead& value, const char* name_key) {
+void WriteValue(tools::JsonWriter& json, const SlotValueRead& value, const char* name_key) {
     json.BeginObject();
     json.Key(name_key);
     json.String(value.name);
@@ -64,8 +64,7 @@ void WriteValue(JsonWriter& json, const SlotValueRead& value, const char* name_k
             json.String(value.units);
             break;
         case SlotValueRead::kList:
-            json.Key("list");
-            json.StringArray(value.list);
+            json.StringArray("list", value.list);
             break;
         case SlotValueRead::kText:
             json.Key("text");
@@ -76,7 +75,8 @@ void WriteValue(JsonWriter& json, const SlotValueRead& value, const char* name_k
 }
 
 std::string Json(const ComponentResults& results) {
-    JsonWriter json;
+    std::ostringstream out;
+    tools::JsonWriter json(out);
     json.BeginObject();
     json.Key("component");
     json.String(results.component);
@@ -94,8 +94,7 @@ std::string Json(const ComponentResults& results) {
             json.String(grade.grade);
             json.Key("object");
             json.String(grade.object);
-            json.Key("materials");
-            json.StringArray(grade.materials);
+            json.StringArray("materials", grade.materials);
             json.EndObject();
         }
         json.EndArray();
@@ -132,7 +131,8 @@ std::string Json(const ComponentResults& results) {
         json.EndObject();
     }
     json.EndObject();
-    return json.Text();
+    out << '\n';
+    return out.str();
 }
 
 std::string Table(const ComponentResults& results) {

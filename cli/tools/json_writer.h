@@ -1,8 +1,9 @@
-// A small streaming JSON writer for the tools' --json output: objects, arrays, strings with
-// full escaping, numbers in the shortest form that reads back exactly (locale independent),
-// booleans and null. Written by hand because the output is simple and the tools must build
-// wherever the module builds, without a further library. Misuse (a value where a key is due,
-// an unbalanced End) is a programming error and throws std::logic_error.
+// A small streaming JSON writer for the --json output of the tools and of matsel results:
+// objects, arrays, strings with full escaping, numbers in the shortest form that reads back
+// exactly (locale independent), booleans and null. Written by hand because the output is simple
+// and the tools must build wherever the module builds, without a further library. Misuse (a
+// value where a key is due, an unbalanced End) is a programming error and throws
+// std::logic_error.
 #pragma once
 
 #include <ostream>
