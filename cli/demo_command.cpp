@@ -3,12 +3,12 @@
 // component of every plant is run with OK to the cost question. Printed per component: the
 // material chosen for each material slot with its grade and price, the values chosen for the
 // allowance slots, the component's direct cost at the chosen materials, and its report.
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
+#include "c_number.h"
 #include "commands.h"
 #include "common.h"
 #include "component_runs.h"
@@ -24,20 +24,13 @@ namespace cli {
 
 namespace {
 
-std::string Number(double value, int digits = 6) {
-    char buffer[64];
-    auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
-}
-
 std::string Pad(const std::string& text, std::size_t width) {
     return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
 std::string ValueText(const SlotValueRead& value) {
     if (value.kind == SlotValueRead::kNumber)
-        return Number(value.number) + (value.units.empty() ? "" : " " + value.units);
+        return wb::num::FormatG(value.number) + (value.units.empty() ? "" : " " + value.units);
     return value.text;
 }
 
@@ -48,7 +41,7 @@ std::string Price(const std::string& kb, const std::string& material) {
     double number = 0;
     std::string units;
     if (!object.IsValid() || !object.GetValue("Cost per kg", number, units)) return "no price";
-    return Number(number) + " " + (units.empty() ? "per kg" : units);
+    return wb::num::FormatG(number) + " " + (units.empty() ? "per kg" : units);
 }
 
 // The component's direct cost at its committed materials, from the host's cost evaluator.
@@ -61,9 +54,7 @@ std::string DirectCost(SelectionSession& session, const std::string& name) {
     double cost = 0;
     std::string units;
     if (!component->GetValue("Direct Costs", cost, units)) return "not costed";
-    char text[64];
-    auto [end, error] = std::to_chars(text, text + sizeof text, cost, std::chars_format::fixed, 2);
-    return (error == std::errc() ? std::string(text, end) : Number(cost)) + " " + units;
+    return wb::num::FormatFixed(cost, 2) + " " + units;
 }
 
 void PrintComponent(std::ostream& out, SelectionSession& session, const ComponentRun& run) {

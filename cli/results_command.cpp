@@ -6,12 +6,12 @@
 //                                                                 "units": U}]}],
 //    "final_values": null | {"object": O, "values": [{"slot": S, "value": N, "units": U} or
 //                                                     {"slot": S, "text": T}]}}
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
+#include "c_number.h"
 #include "commands.h"
 #include "common.h"
 #include "results_reader.h"
@@ -24,14 +24,6 @@ namespace cli {
 
 namespace {
 
-// "%g" in the C locale, whatever the process locale is.
-std::string NumberText(double value) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::general, 6);
-    return ec == std::errc() ? std::string(buffer, end) : std::string();
-}
-
 // text padded with blanks to width (a longer text is kept whole).
 std::string Pad(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -40,7 +32,7 @@ std::string Pad(const std::string& text, std::size_t width) {
 std::string ValueText(const SlotValueRead& value) {
     switch (value.kind) {
         case SlotValueRead::kNumber:
-            return NumberText(value.number) + (value.units.empty() ? "" : " " + value.units);
+            return wb::num::FormatG(value.number) + (value.units.empty() ? "" : " " + value.units);
         case SlotValueRead::kList: {
             std::string text;
             for (const std::string& item : value.list) text += (text.empty() ? "" : ", ") + item;

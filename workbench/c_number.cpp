@@ -40,19 +40,33 @@ bool Parse(std::string_view text, double& value) {
     return true;
 }
 
-std::string FormatG(double value) {
-    char buffer[64];
-    auto [ptr, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    if (ec != std::errc()) return "0";
-    return std::string(buffer, ptr);
+namespace {
+
+// std::to_chars into a string of any length: it starts with room for the usual forms and grows
+// until the text fits (to_chars fails only for want of room).
+template <class... Format>
+std::string ToChars(double value, Format... format) {
+    std::string text(32, '\0');
+    for (;;) {
+        auto [ptr, ec] = std::to_chars(text.data(), text.data() + text.size(), value, format...);
+        if (ec == std::errc()) {
+            text.resize(static_cast<std::size_t>(ptr - text.data()));
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
 }
 
-std::string FormatExact(double value) {
-    char buffer[64];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return "0";
-    return std::string(buffer, ptr);
+}  // namespace
+
+std::string FormatG(double value, int digits) {
+    return ToChars(value, std::chars_format::general, digits);
+}
+
+std::string FormatExact(double value) { return ToChars(value); }
+
+std::string FormatFixed(double value, int decimals) {
+    return ToChars(value, std::chars_format::fixed, decimals);
 }
 
 namespace {

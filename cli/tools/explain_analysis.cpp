@@ -1,8 +1,9 @@
 #include "explain_analysis.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "c_number.h"
 
 namespace tools {
 
@@ -37,9 +38,7 @@ std::string Distance(double value, const engine::Range& window, const char* what
 std::string Num(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return std::string(buffer, result.ptr);
+    return wb::num::FormatG(value);
 }
 
 std::string FormatRange(const engine::Range& range) {

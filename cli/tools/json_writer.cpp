@@ -1,8 +1,10 @@
 #include "json_writer.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+
+#include "c_number.h"
 
 namespace tools {
 
@@ -150,17 +152,13 @@ void JsonWriter::Number(double value) {
         return;
     }
     BeforeValue();
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.write(buffer, result.ptr - buffer);
+    out_ << wb::num::FormatExact(value);
     if (levels_.empty()) done_ = true;
 }
 
 void JsonWriter::Int(long long value) {
     BeforeValue();
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.write(buffer, result.ptr - buffer);
+    out_ << std::to_string(value);
     if (levels_.empty()) done_ = true;
 }
 
