@@ -1,6 +1,5 @@
 #include "kb_rule_texts.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -8,6 +7,7 @@
 #include <stdexcept>
 
 #include "tool_process.h"
+#include "tools/kb_findings.h"
 
 namespace fs = std::filesystem;
 
@@ -15,41 +15,11 @@ namespace cli {
 
 namespace {
 
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char c = text[++i];
-        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
-
-// One finding a line: database, object, slot, line, line text, message, tab-separated.
-std::vector<KbFinding> ReadTsv(const std::string& tsv) {
+// The tools' findings as the knowledge-base check's (no YAML place yet).
+std::vector<KbFinding> FromTools(const std::vector<tools::KbFinding>& parsed) {
     std::vector<KbFinding> findings;
-    std::istringstream in(tsv);
-    std::string row;
-    while (std::getline(in, row)) {
-        std::vector<std::string> fields;
-        size_t from = 0;
-        for (size_t i = 0; i <= row.size(); ++i)
-            if (i == row.size() || row[i] == '\t') {
-                fields.push_back(Unescape(row.substr(from, i - from)));
-                from = i + 1;
-            }
-        if (fields.size() != 6) continue;
-        KbFinding finding;
-        finding.database = fields[0];
-        finding.object = fields[1];
-        finding.slot = fields[2];
-        finding.line = std::atoi(fields[3].c_str());
-        finding.message = fields[5];
-        findings.push_back(std::move(finding));
-    }
+    for (const tools::KbFinding& f : parsed)
+        findings.push_back({"", f.database, f.object, f.slot, f.line, f.message});
     return findings;
 }
 
@@ -76,7 +46,7 @@ std::vector<KbFinding> ParseRuleTexts(const std::string& db_dir) {
     std::ifstream in(out, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    return ReadTsv(text.str());
+    return FromTools(tools::FindingsFromTsv(text.str()));
 }
 
 }  // namespace cli

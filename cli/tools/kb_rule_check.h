@@ -8,16 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace tools {
+#include "kb_findings.h"
 
-struct KbFinding {
-    std::string database;  // "MATERIAL"
-    std::string object;
-    std::string slot;
-    int line = 0;          // 1-based line of a rule text; 0 when the finding has no line
-    std::string text;      // the line (or default-range text) as written
-    std::string message;   // what is wrong, and what a run does with it
-};
+namespace tools {
 
 // Findings for the knowledge-base databases in dir, in database order (objects, slots, lines).
 // A missing MATERIAL database is one finding.
@@ -25,11 +18,5 @@ std::vector<KbFinding> CheckRuleTexts(const std::string& dir);
 
 // One finding a line: DATABASE[ "object"][ slot "slot"][ line N]: message.
 std::string FormatFinding(const KbFinding& finding);
-
-// The findings as tab-separated lines (database, object, slot, line, text, message), each
-// field with backslash, tab, line feed and carriage return escaped, for the matsel program to
-// read back; and that reading (lines that are not six fields are skipped).
-std::string FindingsToTsv(const std::vector<KbFinding>& findings);
-std::vector<KbFinding> FindingsFromTsv(const std::string& tsv);
 
 }  // namespace tools
