@@ -35,7 +35,7 @@ class Sequence {
 };
 
 struct Family {
-    const char* spec;         // plate specification, the first word of a material name
+    const char* spec;         // plate standard designation, the first word of a material name
     const char* uns;          // UNS prefix
     const char* description;  // of the family
     double quality;           // 0 (attacked by most fluids) .. 1 (resists most)

@@ -82,9 +82,9 @@ std::string ReadText(const fs::path& path) {
 
 bool IsSqlite(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    char header[16] = {};
-    in.read(header, sizeof header);
-    return in.gcount() == 16 && std::string(header, 16) == std::string("SQLite format 3\0", 16);
+    std::string header(16, '\0');
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    return in.gcount() == 16 && header == std::string("SQLite format 3\0", 16);
 }
 
 // The project store in dir: built from YAML, or a copy of the given store and of its folder of
