@@ -45,6 +45,10 @@ const char* const kSchema =
     "CREATE INDEX slots_in_order ON slots(object_id, position);";
 
 const char* const kStatementText[] = {
+    /* kBegin         */ "BEGIN",
+    /* kBeginImmediate*/ "BEGIN IMMEDIATE",
+    /* kCommit        */ "COMMIT",
+    /* kRollback      */ "ROLLBACK",
     /* kSlotNames     */ "SELECT name FROM slots WHERE object_id = ?1 ORDER BY position",
     /* kFindObject    */ "SELECT id FROM objects WHERE name = ?1",
     /* kObjectExists  */ "SELECT 1 FROM objects WHERE id = ?1",
@@ -289,6 +293,14 @@ sqlite3_stmt* Connection::Prepare(Statement which) {
     return stmt;
 }
 
+bool Connection::Run(Statement which) {
+    sqlite3_stmt* stmt = Prepare(which);
+    if (!stmt) return false;
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
+}
+
 bool Connection::Exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -302,7 +314,7 @@ void Connection::Sync() {
 
 void Connection::EnsureRead() {
     Sync();
-    if (holds_ > 0 && state_ == State::kNone && Exec("BEGIN")) {
+    if (holds_ > 0 && state_ == State::kNone && Run(kBegin)) {
         state_ = State::kRead;
         ++epoch_;
     }
@@ -311,7 +323,7 @@ void Connection::EnsureRead() {
 void Connection::EndRead() {
     Sync();
     if (state_ != State::kRead) return;
-    if (!Exec("COMMIT")) Exec("ROLLBACK");
+    if (!Run(kCommit)) Run(kRollback);
     state_ = State::kNone;
     ++epoch_;
 }
@@ -339,7 +351,7 @@ bool Connection::BeginWrite() {
     if (writers_ == 0) {
         EndRead();  // a write takes its own transaction
         if (!wal_ && !wal_tried_) TryWal();
-        if (!Exec("BEGIN IMMEDIATE")) return false;
+        if (!Run(kBeginImmediate)) return false;
         state_ = State::kWrite;
         ++epoch_;
     }
@@ -354,10 +366,10 @@ bool Connection::EndWrite() {
     if (state_ != State::kWrite) return false;  // the transaction was lost to an error
     state_ = State::kNone;
     ++epoch_;
-    if (Exec("COMMIT")) return true;
+    if (Run(kCommit)) return true;
     std::fprintf(stderr, "workbench: %s: changes not saved: %s\n", path_.c_str(),
                  LastError().c_str());
-    Exec("ROLLBACK");
+    Run(kRollback);
     return false;
 }
 
@@ -599,8 +611,10 @@ FileState Inspect(const std::string& path) {
     return state;
 }
 
-// Most recently used first. Connections not in use beyond this many are closed.
-constexpr std::size_t kCachedIdle = 8;
+// Most recently used first. Connections not in use beyond this many are closed: enough for a
+// whole run's databases (ten of the knowledge base, COST, MSRESULT, a component description)
+// to stay open from one run to the next.
+constexpr std::size_t kCachedIdle = 24;
 std::list<std::shared_ptr<Connection>>& Cache() {
     static std::list<std::shared_ptr<Connection>> cache;
     return cache;

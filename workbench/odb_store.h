@@ -109,6 +109,10 @@ class Connection {
 
   private:
     enum Statement : int {
+        kBegin,
+        kBeginImmediate,
+        kCommit,
+        kRollback,
         kSlotNames,
         kFindObject,
         kObjectExists,
@@ -124,6 +128,8 @@ class Connection {
     };
     Connection() = default;
     sqlite3_stmt* Prepare(Statement which);
+    // Runs one of the transaction statements (prepared once, not parsed at every use).
+    bool Run(Statement which);
     // Starts the shared read transaction when a handle is held and none is open.
     void EnsureRead();
     // Ends the shared read transaction when one is open.

@@ -166,6 +166,7 @@ ProjectDb::ProjectDb(sqlite3* db, std::string path) : db_(db), path_(std::move(p
 
 ProjectDb::~ProjectDb() {
     EndRead();
+    sqlite3_finalize(version_stmt_);
     for (auto& [sql, entry] : statements_) sqlite3_finalize(entry.stmt);
     sqlite3_close(db_);
 }
@@ -190,12 +191,12 @@ void ProjectDb::Release() {
 }
 
 void ProjectDb::CheckVersion() {
-    sqlite3_stmt* stmt = nullptr;
     std::int64_t version = -2;
-    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+    if (!version_stmt_)
+        sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &version_stmt_, nullptr);
+    if (version_stmt_ && sqlite3_step(version_stmt_) == SQLITE_ROW)
+        version = sqlite3_column_int64(version_stmt_, 0);
+    if (version_stmt_) sqlite3_reset(version_stmt_);
     if (version < 0 || version != data_version_) Forget();
     data_version_ = version;
     checked_ = version < 0 ? 0 : transactions_;

@@ -216,6 +216,7 @@ private:
     std::unordered_map<std::int64_t, bool> exists_;
     std::unordered_map<std::string, std::optional<ObjectRow>> found_;
     std::string key_;  // FindKey's buffer
+    sqlite3_stmt* version_stmt_ = nullptr;
 };
 
 }  // namespace wb::project
