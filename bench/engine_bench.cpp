@@ -13,6 +13,7 @@
 #include "engine/selectors.h"
 #include "floor.h"
 #include "host/qv_odb.h"
+#include "results.h"
 #include "run/db_paths.h"
 #include "workbench.h"
 
@@ -142,4 +143,31 @@ BENCHMARK(BM_EngineFloor)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// With --figures FILE the rule-line rate and the selector runs are written there.
+int main(int argc, char** argv) {
+    const std::string figures = bench::TakeFiguresOption(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    bench::KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (figures.empty()) return 0;
+    bench::Figures out;
+    if (const auto* rules = reporter.Find("BM_RuleLines")) {
+        auto it = rules->counters.find("items_per_second");
+        if (it != rules->counters.end()) out.Set("rule_lines_per_second", it->second);
+    }
+    const char* const tags[] = {"plate", "tube", "clad", "casting"};
+    for (int n : {100, 1000, 5000})
+        for (int k = 0; k < 4; ++k) {
+            const std::string args = "/" + std::to_string(n) + "/" + std::to_string(k);
+            const auto* run = reporter.Find("BM_EngineSelect" + args);
+            const auto* floor = reporter.Find("BM_EngineFloor" + args);
+            const std::string key = std::string(tags[k]) + ".n" + std::to_string(n);
+            if (run) out.Set("engine.select_ms." + key, run->seconds * 1e3);
+            if (run && floor && floor->seconds > 0)
+                out.Set("engine.floor_ratio." + key, run->seconds / floor->seconds);
+        }
+    out.Save(figures);
+    return 0;
+}

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -84,7 +85,8 @@ std::string TakeFiguresOption(int& argc, char** argv) {
     }
     argc = out;
     argv[argc] = nullptr;
-    return file;
+    // The benchmarks change the current directory: the file is named from where we started.
+    return file.empty() ? file : std::filesystem::absolute(file).string();
 }
 
 }  // namespace bench

@@ -48,7 +48,8 @@ class KeepingReporter : public benchmark::ConsoleReporter {
     std::map<std::string, Kept> kept_;
 };
 
-// Parses and removes "--figures FILE" from argv; gives the file ("" when not given).
+// Parses and removes "--figures FILE" from argv; gives the file made absolute ("" when not
+// given).
 std::string TakeFiguresOption(int& argc, char** argv);
 
 }  // namespace bench

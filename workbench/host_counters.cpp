@@ -12,9 +12,21 @@ bool g_timing = false;
 
 namespace {
 
+// The area or item handle opened last with create 0: a probe when it goes having been asked
+// nothing but IsValid. Probes are opened and let go one at a time, so one is followed.
 struct Probe {
+    const CqvImpl* impl = nullptr;
     double t0 = 0;
     bool used = false;
+};
+
+// Consecutive probes (a module's search for a free name) are timed as one stretch, from the
+// first probe's opening to the create or the use of a handle that follows the last one, so
+// that what the module does between them (forming the next name) counts too, and the clock is
+// read twice a stretch, not at every probe.
+struct Stretch {
+    bool open = false;
+    double start = 0;
 };
 
 struct State {
@@ -22,7 +34,8 @@ struct State {
     std::vector<Read> reads;
     std::vector<std::string> paths;
     std::unordered_map<std::string, std::uint32_t> path_index;
-    std::unordered_map<const CqvImpl*, Probe> open_items;
+    Probe item;
+    Stretch stretch;
     Spans spans;
     double window_closed_at = -1;  // the first status_close, while no status_init followed
     bool optimisation_seen = false;
@@ -55,7 +68,8 @@ void Reset() {
     s.reads.clear();
     s.paths.clear();
     s.path_index.clear();
-    s.open_items.clear();
+    s.item = Probe();
+    s.stretch = Stretch();
     s.spans = Spans();
     s.window_closed_at = -1;
     s.optimisation_seen = false;
@@ -85,30 +99,48 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+void EndStretch(State& s) {
+    if (!s.stretch.open) return;
+    s.spans.probe_seconds += Now() - s.stretch.start;
+    s.stretch = Stretch();
+}
+}  // namespace
+
+double OpenTime(bool create) {
+    if (!Timing()) return 0;
+    State& s = S();
+    if (create) {
+        EndStretch(s);  // before the create's own work
+        return 0;
+    }
+    return s.stretch.open ? 0 : Now();  // within a stretch only its end is timed
+}
+
 void ItemOpened(const CqvImpl* impl, double t0, bool create) {
     if (!Timing() || create) return;
-    S().open_items[impl] = Probe{t0, false};
+    S().item = Probe{impl, t0, false};
 }
 
 void ItemUsed(const CqvImpl* impl) {
     if (!Timing()) return;
-    auto& items = S().open_items;
-    if (items.empty()) return;
-    auto it = items.find(impl);
-    if (it != items.end()) it->second.used = true;
+    State& s = S();
+    EndStretch(s);
+    if (s.item.impl == impl) s.item.used = true;
 }
 
 void HandleGone(const CqvImpl* impl) {
     if (!Timing()) return;
     State& s = S();
-    if (s.open_items.empty()) return;
-    auto it = s.open_items.find(impl);
-    if (it == s.open_items.end()) return;
-    if (!it->second.used) {
+    if (s.item.impl != impl || !impl) return;
+    if (!s.item.used) {
         ++s.spans.probes;
-        s.spans.probe_seconds += Now() - it->second.t0;
+        if (!s.stretch.open) {
+            s.stretch.open = true;
+            s.stretch.start = s.item.t0;
+        }
     }
-    s.open_items.erase(it);
+    s.item = Probe();
 }
 
 void EvaluateTook(double seconds) {
@@ -120,6 +152,7 @@ void EvaluateTook(double seconds) {
 void StatusWindow(bool opened) {
     if (!Timing()) return;
     State& s = S();
+    EndStretch(s);
     if (s.optimisation_seen) return;
     if (!opened && s.window_closed_at < 0) {
         s.window_closed_at = Now();

@@ -75,8 +75,12 @@ QV_API const std::vector<std::string>& Paths();
 QV_API void Time(bool on);
 
 struct Spans {
-    std::uint64_t probes = 0;        // trial-name probes: items opened with create 0 that were
-    double probe_seconds = 0;        // asked nothing but IsValid before they went
+    // Trial-name probes: area or item handles opened with create 0 and asked nothing but
+    // IsValid before they went. Their time runs from the first probe of a row of them to the
+    // create (or use of a handle) that follows the last, the module's forming of names in
+    // between included.
+    std::uint64_t probes = 0;
+    double probe_seconds = 0;
     std::uint64_t evaluations = 0;   // CqvProjectObject::Evaluate
     double evaluate_seconds = 0;
     double optimisation_seconds = 0;  // from the first status_close to the status_init after it
@@ -103,6 +107,9 @@ inline bool Timing() {
 // Trial-name probe tracking: an area or item handle opened with create 0 (started at t0,
 // from Now()), a call on it other than IsValid, and the handle's end.
 QV_API double Now();
+// Called before an area or item handle is opened: ends a stretch of probes at a create, and
+// gives the time to pass to ItemOpened (Now() when a new stretch may begin).
+QV_API double OpenTime(bool create);
 QV_API void ItemOpened(const CqvImpl* impl, double t0, bool create);
 QV_API void ItemUsed(const CqvImpl* impl);
 QV_API void HandleGone(const CqvImpl* impl);

@@ -211,12 +211,9 @@ void ProjectDb::Forget() {
     found_.clear();
 }
 
-const std::string& ProjectDb::FindKey(std::int64_t parent, int class_code,
-                                      const std::string& name) {
-    key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
-    key_.append(reinterpret_cast<const char*>(&class_code), sizeof class_code);
-    key_ += name;
-    return key_;
+ProjectDb::Found& ProjectDb::FoundUnder(std::int64_t parent, int class_code) {
+    // Class codes lie between -16 and 65519; object ids are far below 2^47.
+    return found_[parent * 65536 + (class_code + 16)];
 }
 
 std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
@@ -369,8 +366,9 @@ std::optional<ObjectRow> ProjectDb::Find(std::int64_t parent, int class_code,
     EnsureRead();
     const bool remembering = Remembering();
     if (remembering) {
-        auto it = found_.find(FindKey(parent, class_code, name));
-        if (it != found_.end()) return it->second;
+        const Found& found = FoundUnder(parent, class_code);
+        auto it = found.find(name);
+        if (it != found.end()) return it->second;
     }
     static const std::string sql = std::string("SELECT ") + kObjectColumns +
                                    " FROM objects WHERE parent = ? AND class = ? AND name = ?";
@@ -380,7 +378,7 @@ std::optional<ObjectRow> ProjectDb::Find(std::int64_t parent, int class_code,
         q.Bind(1, parent).Bind(2, std::int64_t{class_code}).Bind(3, name);
         if (q.Step()) row = ReadObject(q);
     }
-    if (remembering) found_[FindKey(parent, class_code, name)] = row;
+    if (remembering) FoundUnder(parent, class_code)[name] = row;
     return row;
 }
 
@@ -451,7 +449,7 @@ std::int64_t ProjectDb::Insert(const ObjectRow& row) {
         stored.id = id;
         stored.line_name = line ? *line : row.name;
         exists_[id] = true;
-        found_[FindKey(row.parent, row.class_code, row.name)] = std::move(stored);
+        FoundUnder(row.parent, row.class_code)[row.name] = std::move(stored);
     }
     return id;
 }

@@ -195,7 +195,9 @@ private:
     // The remembered answers may be used: inside a transaction that CheckVersion looked at.
     bool Remembering() const;
     void Forget();
-    const std::string& FindKey(std::int64_t parent, int class_code, const std::string& name);
+    // The remembered Find answers of one parent and class, by name.
+    using Found = std::unordered_map<std::string, std::optional<ObjectRow>>;
+    Found& FoundUnder(std::int64_t parent, int class_code);
 
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
@@ -214,8 +216,7 @@ private:
     std::uint64_t transactions_ = 0;  // transactions begun, read or write
     std::uint64_t checked_ = 0;       // the transaction CheckVersion last looked at
     std::unordered_map<std::int64_t, bool> exists_;
-    std::unordered_map<std::string, std::optional<ObjectRow>> found_;
-    std::string key_;  // FindKey's buffer
+    std::unordered_map<std::int64_t, Found> found_;  // by parent and class (FoundUnder)
     sqlite3_stmt* version_stmt_ = nullptr;
 };
 

@@ -31,7 +31,7 @@ CqvImpl* OpenItemInStore(const char* name, int class_code, CqvBase* owner, int c
 // Counted, and timed as a possible trial-name probe.
 CqvImpl* OpenItem(const char* name, int class_code, CqvBase* owner, int create) {
     wb::counters::Count(wb::counters::kItemOpen);
-    const double t0 = wb::counters::Timing() ? wb::counters::Now() : 0;
+    const double t0 = wb::counters::OpenTime(create != 0);
     CqvImpl* impl = OpenItemInStore(name, class_code, owner, create);
     wb::counters::ItemOpened(impl, t0, create != 0);
     return impl;
@@ -50,7 +50,7 @@ CqvImpl* OpenItemInStore(const char* name, int class_code, CqvBase* owner, int c
         if (!parent) return new NullImpl;
         ProjectDb& db = *parent->Db();
         if (auto row = db.Find(parent->Id(), class_code, name))
-            return new ItemImpl(parent->Db(), *row);
+            return new ItemImpl(parent->Db(), std::move(*row));
         if (!create) return new NullImpl;
         // Looked up again inside the write transaction: another process may have made it.
         ProjectDb::Transaction tx(db);

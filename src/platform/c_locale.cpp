@@ -81,8 +81,14 @@ std::string Format(const char* format, ...) {
     va_list copy;
     va_copy(copy, args);
     CLocaleScope scope;
-    int length = std::vsnprintf(nullptr, 0, format, copy);
+    // Most texts are short: one pass into a local buffer, a second only for a longer text.
+    char small[256];
+    int length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
+        va_end(args);
+        return std::string(small, static_cast<std::size_t>(length));
+    }
     std::string out;
     if (length > 0) {
         out.resize(static_cast<std::size_t>(length) + 1);
