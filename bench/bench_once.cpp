@@ -1,6 +1,8 @@
 // bench_once: one run in a process of its own, so that the operating system's accounting of
-// the process (its peak resident set) is that of one run and nothing else; bench_matsel
-// starts it and reads the figure from wait4. It also writes what the process saw of itself.
+// the process (its peak resident set, VmHWM of /proc/self/status) is that of one run and
+// nothing else; bench_matsel starts it and reads the figures it writes. (getrusage's
+// ru_maxrss is written too, but in a process forked from a bigger one it also holds what
+// that one had resident before the exec.)
 //   bench_once --kb DIR --pristine DIR --work DIR --component NAME [--ok] --figures FILE
 #include <sys/resource.h>
 

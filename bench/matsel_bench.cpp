@@ -3,8 +3,8 @@
 //   Scale/<N>                     one run (Cancel) of the exchanger E-0002 on a generated
 //                                 knowledge base of N materials, paired with the floor of its
 //                                 reads;
-//   Trials/1000                   one optimisation of 1000 trials, with the share of it spent
-//                                 finding free trial names;
+//   Trials/1000                   an optimisation of 1000 trials (three times), with the share
+//                                 of it spent finding free trial names;
 // and, after the benchmarks, two separate processes: one run at N = 1000 for its peak memory
 // (bench_once) and a 1000-component plant through `matsel run --all --no`.
 // With --figures FILE the derived figures are written there for bench_report.
@@ -143,7 +143,9 @@ void BM_Trials(benchmark::State& state) {
     static bench::Plant plant((kb / "kb").string(), (kb / "trial-plant.yaml").string(),
                               (fs::path(bench::WorkDir()) / "runs" / "trials").string());
     namespace c = wb::counters;
-    c::Spans spans;
+    // Each iteration is one whole optimisation; the figures are those of the iteration with
+    // the median share (the machine's load moves single runs).
+    std::vector<std::pair<double, c::Spans>> runs;
     int result = 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -154,18 +156,22 @@ void BM_Trials(benchmark::State& state) {
         state.ResumeTiming();
         result = TheModule().Call(plant.Store(), "V-1");
         state.PauseTiming();
-        spans = c::TimedSpans();
+        const c::Spans spans = c::TimedSpans();
+        const double rest = spans.optimisation_seconds - spans.evaluate_seconds;
+        runs.emplace_back(rest > 0 ? spans.probe_seconds / rest : 0, spans);
         c::Time(false);
         c::Enable(false);
         state.ResumeTiming();
     }
-    const double rest = spans.optimisation_seconds - spans.evaluate_seconds;
+    std::sort(runs.begin(), runs.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto& [share, spans] = runs[runs.size() / 2];
     state.counters["evaluations"] = static_cast<double>(spans.evaluations);
     state.counters["probes"] = static_cast<double>(spans.probes);
     state.counters["optimisation_s"] = spans.optimisation_seconds;
     state.counters["evaluate_s"] = spans.evaluate_seconds;
     state.counters["probe_s"] = spans.probe_seconds;
-    state.counters["probe_share"] = rest > 0 ? spans.probe_seconds / rest : 0;
+    state.counters["probe_share"] = share;
     if (spans.evaluations != static_cast<std::uint64_t>(kTrials))
         state.SkipWithError("the optimisation did not make the expected number of trials");
     Require(state, result);
@@ -188,10 +194,12 @@ void PeakMemory() {
         std::fprintf(stderr, "bench_matsel: bench_once failed (see once.log)\n");
         return;
     }
-    g_figures.Set("peak_rss_mb", child.peak_rss_mb);
+    // The process's own high-water mark (VmHWM): wait4's ru_maxrss of a forked child also
+    // holds what the parent had resident at the fork.
     bench::Figures once;
     if (once.Load(figures))
         for (const auto& [key, value] : once.Values()) g_figures.Set(key, value);
+    if (once.Has("once.vm_hwm_mb")) g_figures.Set("peak_rss_mb", once.Get("once.vm_hwm_mb"));
 }
 
 void WholePlant() {
@@ -220,7 +228,6 @@ void WholePlant() {
     if (child.exit_code != 0 && child.exit_code != 1) return;
     g_figures.Set("plant_1000_seconds", child.wall_seconds);
     g_figures.Set("plant_1000_cpu_seconds", child.user_seconds + child.system_seconds);
-    g_figures.Set("plant_1000_peak_rss_mb", child.peak_rss_mb);
     g_figures.Set("plant_1000_exit", child.exit_code);
 }
 
@@ -295,7 +302,7 @@ int main(int argc, char** argv) {
         ->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()->MinTime(2.0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Trials", BM_Trials)
-        ->Arg(kTrials)->Iterations(1)->Unit(benchmark::kSecond);
+        ->Arg(kTrials)->Iterations(3)->Unit(benchmark::kSecond);
 
     bench::KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

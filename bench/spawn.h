@@ -15,7 +15,7 @@ struct ChildResult {
     double wall_seconds = 0;
     double user_seconds = 0;
     double system_seconds = 0;
-    double peak_rss_mb = 0;  // ru_maxrss, in MiB
+    double peak_rss_mb = 0;  // ru_maxrss, in MiB (includes the parent's resident set at the fork)
 };
 
 // argv[0] is the program's path. The child runs in cwd with stdin from /dev/null and its

@@ -207,13 +207,65 @@ bool ProjectDb::Remembering() const {
 }
 
 void ProjectDb::Forget() {
+    ++changes_;
+    last_found_ = nullptr;
     exists_.clear();
     found_.clear();
 }
 
-ProjectDb::Found& ProjectDb::FoundUnder(std::int64_t parent, int class_code) {
+// ---- FoundNames
+
+std::size_t FoundNames::SlotOf(std::size_t hash, const std::string& name) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].entry != 0) {
+        if (slots_[i].hash == hash && entries_[slots_[i].entry - 1].name == name) return i;
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+const std::optional<ObjectRow>* FoundNames::Lookup(const std::string& name) const {
+    if (slots_.empty()) return nullptr;
+    const Slot& slot = slots_[SlotOf(std::hash<std::string>{}(name), name)];
+    return slot.entry ? &entries_[slot.entry - 1].row : nullptr;
+}
+
+void FoundNames::Set(const std::string& name, std::optional<ObjectRow> row) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+    const std::size_t hash = std::hash<std::string>{}(name);
+    Slot& slot = slots_[SlotOf(hash, name)];
+    if (slot.entry) {
+        entries_[slot.entry - 1].row = std::move(row);
+        return;
+    }
+    entries_.push_back(Entry{name, std::move(row)});
+    slot.hash = hash;
+    slot.entry = static_cast<std::uint32_t>(entries_.size());
+}
+
+void FoundNames::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.entry) continue;
+        std::size_t i = slot.hash & mask;
+        while (slots_[i].entry) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+// ---- ProjectDb
+
+FoundNames& ProjectDb::FoundUnder(std::int64_t parent, int class_code) {
     // Class codes lie between -16 and 65519; object ids are far below 2^47.
-    return found_[parent * 65536 + (class_code + 16)];
+    const std::int64_t key = parent * 65536 + (class_code + 16);
+    if (!last_found_ || key != last_under_) {
+        last_found_ = &found_[key];  // stays in place while found_ grows
+        last_under_ = key;
+    }
+    return *last_found_;
 }
 
 std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
@@ -366,9 +418,7 @@ std::optional<ObjectRow> ProjectDb::Find(std::int64_t parent, int class_code,
     EnsureRead();
     const bool remembering = Remembering();
     if (remembering) {
-        const Found& found = FoundUnder(parent, class_code);
-        auto it = found.find(name);
-        if (it != found.end()) return it->second;
+        if (const auto* known = FoundUnder(parent, class_code).Lookup(name)) return *known;
     }
     static const std::string sql = std::string("SELECT ") + kObjectColumns +
                                    " FROM objects WHERE parent = ? AND class = ? AND name = ?";
@@ -378,7 +428,7 @@ std::optional<ObjectRow> ProjectDb::Find(std::int64_t parent, int class_code,
         q.Bind(1, parent).Bind(2, std::int64_t{class_code}).Bind(3, name);
         if (q.Step()) row = ReadObject(q);
     }
-    if (remembering) FoundUnder(parent, class_code)[name] = row;
+    if (remembering) FoundUnder(parent, class_code).Set(name, row);
     return row;
 }
 
@@ -442,6 +492,7 @@ std::int64_t ProjectDb::Insert(const ObjectRow& row) {
     q.Bind(3, row.name).Bind(4, line).Bind(5, row.category).Bind(6, row.item_type);
     q.Bind(7, description);
     q.Run();
+    ++changes_;
     const std::int64_t id = sqlite3_last_insert_rowid(db_);
     if (Remembering()) {
         // As Find would read it back.
@@ -449,7 +500,7 @@ std::int64_t ProjectDb::Insert(const ObjectRow& row) {
         stored.id = id;
         stored.line_name = line ? *line : row.name;
         exists_[id] = true;
-        FoundUnder(row.parent, row.class_code)[row.name] = std::move(stored);
+        FoundUnder(row.parent, row.class_code).Set(row.name, std::move(stored));
     }
     return id;
 }

@@ -112,6 +112,31 @@ struct ConnectorRow {
 
 using SlotList = std::vector<std::pair<std::string, SlotValue>>;
 
+// Remembered Find answers of one parent and class, by name (a row, or none). Entries lie side
+// by side in the order they were first remembered, found through a small open-addressing
+// table, so a search along names made one after another ("V-1-1", "V-1-2", ...) stays in
+// memory that is close together.
+class FoundNames {
+public:
+    // The remembered answer for name, or null when there is none.
+    const std::optional<ObjectRow>* Lookup(const std::string& name) const;
+    void Set(const std::string& name, std::optional<ObjectRow> row);
+
+private:
+    struct Entry {
+        std::string name;
+        std::optional<ObjectRow> row;
+    };
+    struct Slot {
+        std::size_t hash = 0;
+        std::uint32_t entry = 0;  // index into entries_ plus one; 0 for an empty slot
+    };
+    std::size_t SlotOf(std::size_t hash, const std::string& name) const;
+    void Grow();
+    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;  // a power of two, at most half full
+};
+
 class ProjectDb {
 public:
     // Opens an existing store read-write (read-only when the file is write-protected).
@@ -139,6 +164,10 @@ public:
     // A handle made for the module, held for its lifetime (see the file comment).
     void Hold() { ++holds_; }
     void Release();
+    // Non-zero while remembered answers hold; it changes whenever an object may have come or
+    // gone since (an insert, a removal, another transaction), so a handle that saw its object
+    // at one stamp need not ask again at the same stamp.
+    std::uint64_t Stamp() const { return Remembering() ? (transactions_ << 24) + changes_ : 0; }
 
     // BEGIN IMMEDIATE ... COMMIT; rolled back when it goes without Commit.
     class Transaction {
@@ -196,8 +225,7 @@ private:
     bool Remembering() const;
     void Forget();
     // The remembered Find answers of one parent and class, by name.
-    using Found = std::unordered_map<std::string, std::optional<ObjectRow>>;
-    Found& FoundUnder(std::int64_t parent, int class_code);
+    FoundNames& FoundUnder(std::int64_t parent, int class_code);
 
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
@@ -215,8 +243,11 @@ private:
     std::int64_t data_version_ = -1;
     std::uint64_t transactions_ = 0;  // transactions begun, read or write
     std::uint64_t checked_ = 0;       // the transaction CheckVersion last looked at
+    std::uint64_t changes_ = 0;       // inserts, removals and forgettings, for Stamp
     std::unordered_map<std::int64_t, bool> exists_;
-    std::unordered_map<std::int64_t, Found> found_;  // by parent and class (FoundUnder)
+    std::unordered_map<std::int64_t, FoundNames> found_;  // by parent and class (FoundUnder)
+    std::int64_t last_under_ = 0;                         // FoundUnder's last key and answer
+    FoundNames* last_found_ = nullptr;
     sqlite3_stmt* version_stmt_ = nullptr;
 };
 

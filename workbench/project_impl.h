@@ -47,6 +47,8 @@ public:
     bool ListSlots(SlotList& slots) const override;
 
     const std::shared_ptr<ProjectDb>& Db() const { return db_; }
+    // The row was just found in the store: Valid need not ask while nothing changed.
+    void KnownToExist() const;
     const ObjectRow& Row() const { return row_; }
     std::int64_t Id() const { return row_.id; }
 
@@ -54,6 +56,8 @@ protected:
     std::shared_ptr<ProjectDb> db_;
     ObjectRow row_;
     bool hold_;
+    mutable std::uint64_t checked_at_ = 0;  // the store's Stamp() at the last existence check
+    mutable bool exists_ = false;
 };
 
 // The project row; also what the store's CqvProject holds.

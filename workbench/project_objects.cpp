@@ -49,8 +49,11 @@ CqvImpl* OpenItemInStore(const char* name, int class_code, CqvBase* owner, int c
         }
         if (!parent) return new NullImpl;
         ProjectDb& db = *parent->Db();
-        if (auto row = db.Find(parent->Id(), class_code, name))
-            return new ItemImpl(parent->Db(), std::move(*row));
+        if (auto row = db.Find(parent->Id(), class_code, name)) {
+            auto* item = new ItemImpl(parent->Db(), std::move(*row));
+            item->KnownToExist();
+            return item;
+        }
         if (!create) return new NullImpl;
         // Looked up again inside the write transaction: another process may have made it.
         ProjectDb::Transaction tx(db);
@@ -113,7 +116,20 @@ bool Guarded(F&& f) {
 }  // namespace
 
 bool StoredImpl::Valid() const {
-    return Guarded([&] { return db_ && db_->Exists(row_.id); });
+    return Guarded([&] {
+        if (!db_) return false;
+        const std::uint64_t stamp = db_->Stamp();
+        if (stamp != 0 && stamp == checked_at_) return exists_;
+        const bool exists = db_->Exists(row_.id);
+        checked_at_ = db_->Stamp();
+        exists_ = exists;
+        return exists;
+    });
+}
+
+void StoredImpl::KnownToExist() const {
+    checked_at_ = db_ ? db_->Stamp() : 0;
+    exists_ = true;
 }
 
 bool StoredImpl::ReadSlot(const std::string& slot, SlotValue& value) const {
