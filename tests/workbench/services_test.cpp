@@ -13,6 +13,7 @@
 #include "host/qv_odb.h"
 #include "host/qv_services.h"
 #include "support/fixture.h"
+#include "terminal.h"
 #include "workbench.h"
 
 namespace {
@@ -204,7 +205,8 @@ TEST_F(ServicesTest, ProgressOnStderr) {
 }
 
 TEST_F(ServicesTest, UnansweredQuestionWithoutTerminalIsOk) {
-    if (isatty(0)) GTEST_SKIP() << "stdin is a terminal";
+    // The workbench's own test: on Windows isatty is also true for NUL, which is no terminal.
+    if (wb::term::StdinIsTerminal()) GTEST_SKIP() << "stdin is a terminal";
     EXPECT_EQ(QvHostMessageBox("Go on?", 1), 1);
     EXPECT_TRUE(wb::Host::Get().Records().back().ok);
 }
