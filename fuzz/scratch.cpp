@@ -1,0 +1,74 @@
+#include "scratch.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "entries.h"
+#include "odb_store.h"
+#include "run/db_paths.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+namespace {
+std::string& Dir() {
+    static std::string dir;
+    return dir;
+}
+
+void RemoveScratch() {
+    std::error_code ec;
+    if (!Dir().empty()) fs::remove_all(Dir(), ec);
+}
+}  // namespace
+
+const std::string& ScratchDir() {
+    std::string& dir = Dir();
+    if (dir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "matsel-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) Fail("cannot make a scratch directory");
+        dir = pattern;
+        std::atexit(RemoveScratch);
+    }
+    return dir;
+}
+
+std::string ScratchPath(const std::string& name) { return (fs::path(ScratchDir()) / name).string(); }
+
+const std::string& SampleKnowledgeBase() {
+    static const std::string kb = [] {
+        const fs::path dir = fs::path(ScratchDir()) / "kb";
+        fs::create_directories(dir);
+        for (const auto& file : fs::directory_iterator(fs::path(MATSEL_SOURCE_DIR) / "kb"))
+            if (file.path().extension() == ".yaml")
+                wb::LoadObjectDatabaseFile(file.path().string(), dir.string());
+        wb::Host::Get().SetKnowledgeBase(dir.string());
+        return dir.string();
+    }();
+    const fs::path dir(kb);
+    g_db_paths.descrip = (dir / "DESCRIP").string();
+    g_db_paths.menutext = (dir / "MENUTEXT").string();
+    g_db_paths.material = (dir / "MATERIAL").string();
+    g_db_paths.pxprop = (dir / "PXPROP").string();
+    g_db_paths.plate = (dir / "PLATE").string();
+    g_db_paths.applica = (dir / "APPLICA").string();
+    g_db_paths.tubematl = (dir / "TUBEMATL").string();
+    g_db_paths.cladmatl = (dir / "CLADMATL").string();
+    return kb;
+}
+
+void FastWrites(const std::string& db_path) {
+    // Held for the process's life, so the host's handles keep reusing this connection.
+    static std::vector<std::shared_ptr<wb::odb::Connection>> held;
+    auto conn = wb::odb::Acquire(db_path, false);
+    if (!conn) Fail("cannot open " + db_path);
+    conn->Exec("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY;");
+    held.push_back(conn);
+}
+
+}  // namespace fuzz
