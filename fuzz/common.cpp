@@ -34,6 +34,7 @@ const std::vector<Target>& Targets() {
         {"default_range", DefaultRange},
         {"temperature_limit", TemperatureLimit},
         {"odb_yaml", OdbYaml},
+        {"project_yaml", ProjectYaml},
         {"selection", Selection},
     };
     return targets;

@@ -28,6 +28,8 @@ int DefaultRange(const std::uint8_t* data, std::size_t size);
 int TemperatureLimit(const std::uint8_t* data, std::size_t size);
 // The YAML loader of object databases; an accepted text must dump and load back the same.
 int OdbYaml(const std::uint8_t* data, std::size_t size);
+// The YAML loader of projects (a project store with its description databases).
+int ProjectYaml(const std::uint8_t* data, std::size_t size);
 // A whole selection (dispatcher, grading loop, equivalents, limits) over a corrosion object
 // built from the input, on the sample knowledge base.
 int Selection(const std::uint8_t* data, std::size_t size);

@@ -25,6 +25,7 @@
 #include "c_number.h"
 #include "odb_store.h"
 #include "workbench.h"
+#include "yaml_document.h"
 
 namespace fs = std::filesystem;
 
@@ -44,12 +45,8 @@ class Reader {
     explicit Reader(std::string source) : source_(std::move(source)) {}
 
     std::vector<ObjectText> Read(const std::string& text) {
-        YAML::Node root;
-        try {
-            root = YAML::Load(text);
-        } catch (const YAML::Exception& e) {
-            throw InputError(source_, e.mark.line >= 0 ? e.mark.line + 1 : 0, e.msg);
-        }
+        YAML::Node root;  // null when the text holds no document: refused below
+        LoadOneDocument(text, source_, "a database text holds one document", root);
         try {
             return Document(root);
         } catch (const YAML::Exception& e) {

@@ -9,6 +9,7 @@
 
 #include "c_number.h"
 #include "workbench.h"
+#include "yaml_document.h"
 
 namespace wb::project {
 
@@ -364,17 +365,11 @@ private:
 }  // namespace
 
 ProjectDef ParseProject(const std::string& text, const std::string& source) {
-    std::vector<YAML::Node> documents;
+    YAML::Node document;
+    if (!LoadOneDocument(text, source, "a project text holds one document", document))
+        throw InputError(source, 0, "the text holds no project");
     try {
-        documents = YAML::LoadAll(text);
-    } catch (const YAML::Exception& e) {
-        throw InputError(source, e.mark.line >= 0 ? e.mark.line + 1 : 0, e.msg);
-    }
-    if (documents.empty()) throw InputError(source, 0, "the text holds no project");
-    if (documents.size() > 1)
-        throw InputError(source, LineOf(documents[1]), "a project text holds one document");
-    try {
-        return ProjectReader(source).Read(documents.front());
+        return ProjectReader(source).Read(document);
     } catch (const YAML::Exception& e) {
         throw InputError(source, e.mark.line >= 0 ? e.mark.line + 1 : 0, e.msg);
     }
