@@ -47,7 +47,8 @@ const std::string& SampleKnowledgeBase() {
         for (const auto& file : fs::directory_iterator(fs::path(MATSEL_SOURCE_DIR) / "kb"))
             if (file.path().extension() == ".yaml")
                 wb::LoadObjectDatabaseFile(file.path().string(), dir.string());
-        wb::Host::Get().SetKnowledgeBase(dir.string());
+        // Not made the host's knowledge base: the host opens those folders read-only, and the
+        // selection target rewrites its corrosion object in MATERIAL for every input.
         return dir.string();
     }();
     const fs::path dir(kb);

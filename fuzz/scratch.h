@@ -12,7 +12,8 @@ const std::string& ScratchDir();
 // ScratchDir()/name.
 std::string ScratchPath(const std::string& name);
 // Loads kb/*.yaml of the source tree into ScratchDir()/kb once, points g_db_paths at it and
-// gives the directory. Every target that reads the knowledge base calls this first.
+// gives the directory (the host's settings are not pointed there, so the files stay writable).
+// Every target that reads the knowledge base calls this first.
 const std::string& SampleKnowledgeBase();
 // For the rest of the process the database at db_path is written without syncing and with
 // its journal in memory. A fuzzing run rewrites its scratch databases hundreds of thousands of
