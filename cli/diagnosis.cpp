@@ -57,7 +57,9 @@ std::string SetupFailed(const std::string& workdir) {
             return std::string("the installation setting \"") + name +
                    "\" is not set (use --kb DIR)";
     }
-    return "the results database MSRESULT cannot be created in " + workdir;
+    const std::string why = wb::DatabaseWriteProblem(Join(workdir, "MSRESULT"));
+    return "the results database MSRESULT cannot be created in " + workdir +
+           (why.empty() || why == "no such file" ? std::string() : ": " + why);
 }
 
 // The first database the set-up found missing, in the order it checks them.
@@ -70,14 +72,23 @@ std::string MissingDatabase() {
         {"PLATE", Join(source, "PLATE")},       {"APPLICA", Join(source, "APPLICA")},
         {"TUBEMATL", Join(source, "TUBEMATL")},
     };
-    for (const auto& [name, path] : checked)
-        if (!DatabaseExists(path))
+    for (const auto& [name, path] : checked) {
+        if (DatabaseExists(path)) continue;
+        const std::string problem = wb::DatabaseProblem(path);
+        if (problem == "no such file")
             return std::string("knowledge-base database ") + name + " not found (looked for " +
                    path + ")";
-    for (const char* name : {"DESIGN", "STD"})
-        if (!DatabaseExists(name))
+        return std::string("knowledge-base database ") + name + " (" + path +
+               ") cannot be used: " + problem;
+    }
+    for (const char* name : {"DESIGN", "STD"}) {
+        if (DatabaseExists(name)) continue;
+        const std::string problem = wb::DatabaseProblem(name);
+        if (problem == "no such file")
             return std::string("knowledge-base database ") + name +
                    " not found (looked in the work directory and in " + source + ")";
+        return std::string("knowledge-base database ") + name + " cannot be used: " + problem;
+    }
     return "a knowledge-base database in " + source + " could not be opened";
 }
 
@@ -107,7 +118,9 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
         logic.GetSlots(slots);
         if (slots.IsEmpty()) return "selection logic " + Quoted(name) + " has no entries";
     }
-    return "the results database MSRESULT in " + workdir + " could not be updated";
+    const std::string why = wb::DatabaseWriteProblem(Join(workdir, "MSRESULT"));
+    return "the results database MSRESULT in " + workdir + " could not be updated" +
+           (why.empty() ? std::string() : ": " + why);
 }
 
 }  // namespace

@@ -238,9 +238,33 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         }
     } else if (application_id != kApplicationId || version != kSchemaVersion) {
         return fail("not an object database");
+    } else if (std::string cut = conn->Truncation(); !cut.empty()) {
+        return fail(cut);
     }
     if (!conn->read_only_ && conn->JournalMode() == "wal") conn->UseWal();
     return conn;
+}
+
+std::string Connection::Truncation() {
+    // A file cut short (a copy that stopped half-way) still opens: SQLite reads the pages that
+    // are there and finds the others missing only when a lookup reaches them, so the objects on
+    // them would just seem absent. Without a write-ahead log beside it, every page the header
+    // counts must be in the file.
+    if (FileExists(path_ + "-wal")) return {};
+    sqlite3_int64 pages = 0, page_size = 0;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT * FROM pragma_page_count, pragma_page_size", -1, &raw,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW) {
+        pages = sqlite3_column_int64(raw, 0);
+        page_size = sqlite3_column_int64(raw, 1);
+    }
+    sqlite3_finalize(raw);
+    std::error_code ec;
+    const auto size = static_cast<sqlite3_int64>(fs::file_size(path_, ec));
+    if (ec || pages * page_size <= size) return {};
+    return "truncated: the file has " + std::to_string(size) + " of its " +
+           std::to_string(pages * page_size) + " bytes";
 }
 
 std::string Connection::JournalMode() {
@@ -329,7 +353,10 @@ void Connection::EndRead() {
 }
 
 void Connection::Release() {
-    if (holds_ > 0 && --holds_ == 0) EndRead();
+    if (holds_ > 0 && --holds_ == 0) {
+        EndRead();
+        write_refused_ = false;
+    }
 }
 
 bool Connection::Answers(const std::string& given) const {
@@ -349,9 +376,17 @@ bool Connection::BeginWrite() {
     if (read_only_) return false;
     Sync();
     if (writers_ == 0) {
+        // Once a write could not start (another process holds the database's write lock past
+        // the busy timeout, say), the other writes of the same host operation, the handles
+        // still open, fail at once: they could not join that write's transaction anyway, and
+        // waiting out the timeout again for each would stretch one failure into minutes.
+        if (write_refused_ && holds_ > 0) return false;
         EndRead();  // a write takes its own transaction
         if (!wal_ && !wal_tried_) TryWal();
-        if (!Run(kBeginImmediate)) return false;
+        if (!Run(kBeginImmediate)) {
+            write_refused_ = holds_ > 0;
+            return false;
+        }
         state_ = State::kWrite;
         ++epoch_;
     }

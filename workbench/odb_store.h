@@ -54,7 +54,8 @@ class Connection {
     std::string LastError() const;
 
     // Write transactions shared by the handles on this connection: the first BeginWrite
-    // starts one, the matching last EndWrite commits it (a failed commit rolls back).
+    // starts one, the matching last EndWrite commits it (a failed commit rolls back). After a
+    // BeginWrite that failed, later ones fail at once until no handle holds the connection.
     bool BeginWrite();
     bool EndWrite();
 
@@ -97,6 +98,8 @@ class Connection {
 
     // Runs plain SQL without parameters (transaction control).
     bool Exec(const char* sql);
+    // Why the file is shorter than its header says, or "" when it is whole.
+    std::string Truncation();
     // "delete", "wal", ... as SQLite reports it.
     std::string JournalMode();
     bool Wal() const { return wal_; }
@@ -148,6 +151,7 @@ class Connection {
     bool wal_tried_ = false;
     int writers_ = 0;
     int holds_ = 0;
+    bool write_refused_ = false;  // a write could not start while handles held the connection
     State state_ = State::kNone;
     std::uint64_t epoch_ = 1;
     std::vector<std::string> aliases_;

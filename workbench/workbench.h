@@ -90,6 +90,15 @@ void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
 std::string LoadObjectDatabaseFile(const std::string& yaml_path, const std::string& out_dir);
 // Writes the database at db_path in the YAML text form.
 void DumpObjectDatabase(const std::string& db_path, std::ostream& out);
+// Why the object database at path cannot be opened, for a message, or "" when it can: "no such
+// file", "cannot be read: <the system's reason>", "an empty file", SQLite's reason for a file
+// that is not an SQLite database, "truncated: ...", "not an object database" (another kind of
+// SQLite file). A bare name is looked up as the host looks it up.
+std::string DatabaseProblem(const std::string& path);
+// As DatabaseProblem, and also why it cannot be written right now: "another process holds its
+// write lock (...)", "cannot be written: ..." (a write-protected file, say); "" when a write
+// could start at once. Writes nothing.
+std::string DatabaseWriteProblem(const std::string& path);
 
 // An open project store. The project and simulation case handles live as long as the store.
 class ProjectStore {
