@@ -76,7 +76,9 @@ int CSelectionJob::UpdateResultsDatabase() {
                 ReadResultsSlotList(names, slot);
                 if (!names.IsEmpty()) DeleteListedResults(results, names);
             }
-            results.Delete();
+            // Results that cannot be removed (MSRESULT locked by another process, or
+            // write-protected) would be reported again as this run's: the reset fails.
+            if (!results.Delete()) return 0;
         }
     }
     CqvGenericObject results(0, g_db_paths.msresult.c_str(), component, 1, nullptr, 0);
