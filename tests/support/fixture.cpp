@@ -31,10 +31,14 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-#if defined(_WIN32)
-    wb::CloseIdleDatabases();  // an open file cannot be removed on Windows
-#endif
     std::error_code ec;
+#if defined(_WIN32)
+    // Windows removes neither an open file nor a read-only one.
+    wb::CloseIdleDatabases();
+    for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+    ec.clear();
+#endif
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
 }
