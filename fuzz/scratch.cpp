@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -30,9 +31,20 @@ void RemoveScratch() {
 const std::string& ScratchDir() {
     std::string& dir = Dir();
     if (dir.empty()) {
+#if defined(_WIN32)
+        // No mkdtemp: try random names until one is created here.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
+            fs::path candidate = fs::temp_directory_path() / ("matsel-fuzz-" + std::to_string(random()));
+            std::error_code ec;
+            if (fs::create_directory(candidate, ec)) dir = candidate.string();
+        }
+        if (dir.empty()) Fail("cannot make a scratch directory");
+#else
         std::string pattern = (fs::temp_directory_path() / "matsel-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) Fail("cannot make a scratch directory");
         dir = pattern;
+#endif
         std::atexit(RemoveScratch);
     }
     return dir;

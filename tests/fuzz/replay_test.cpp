@@ -33,7 +33,7 @@ TEST(FuzzReplay, SavedInputsRunClean) {
         for (const char* folder : {"regression", "corpus"}) {
             for (const fs::path& file : FilesOf(fs::path(MATSEL_FUZZ_DIR) / folder / target.name)) {
                 SCOPED_TRACE(file.string());
-                std::fprintf(stderr, "replaying %s\n", file.c_str());
+                std::fprintf(stderr, "replaying %s\n", file.string().c_str());
                 const std::string bytes = fixture::ReadFile(file.string());
                 EXPECT_EQ(target.run(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                      bytes.size()),
