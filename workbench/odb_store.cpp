@@ -294,10 +294,10 @@ void Connection::TryWal() {
 }
 
 Connection::~Connection() {
-    if (writers_ > 0) {
+    if (writers_ > 0 || state_ == State::kWrite) {
         // Handles that still wrote are gone: keep what they did.
-        writers_ = 1;
-        EndWrite();
+        writers_ = 0;
+        Commit();
     }
     EndRead();
     for (sqlite3_stmt*& stmt : statements_) {
@@ -331,6 +331,9 @@ bool Connection::Exec(const char* sql) {
 
 void Connection::Sync() {
     if (state_ != State::kNone && sqlite3_get_autocommit(db_)) {
+        // A write transaction lost to an error (SQLite rolled it back) takes the writes of the
+        // handles still open with it: theirs fail too, rather than commit half an operation.
+        if (state_ == State::kWrite && holds_ > 0) write_refused_ = true;
         state_ = State::kNone;
         ++epoch_;
     }
@@ -354,6 +357,7 @@ void Connection::EndRead() {
 
 void Connection::Release() {
     if (holds_ > 0 && --holds_ == 0) {
+        if (state_ == State::kWrite && writers_ == 0) Commit();
         EndRead();
         write_refused_ = false;
     }
@@ -375,7 +379,7 @@ void Connection::AddAlias(const std::string& given) {
 bool Connection::BeginWrite() {
     if (read_only_) return false;
     Sync();
-    if (writers_ == 0) {
+    if (state_ != State::kWrite) {
         // Once a write could not start (another process holds the database's write lock past
         // the busy timeout, say), the other writes of the same host operation, the handles
         // still open, fail at once: they could not join that write's transaction anyway, and
@@ -396,7 +400,14 @@ bool Connection::BeginWrite() {
 
 bool Connection::EndWrite() {
     if (writers_ <= 0) return false;
-    if (--writers_ > 0) return true;
+    // While handles still hold the connection, their operation goes on: it commits as a
+    // whole when the last of them lets go (Release), so a process that dies in the middle of
+    // an operation made of several handles' writes leaves none of them behind.
+    if (--writers_ > 0 || holds_ > 0) return true;
+    return Commit();
+}
+
+bool Connection::Commit() {
     Sync();
     if (state_ != State::kWrite) return false;  // the transaction was lost to an error
     state_ = State::kNone;

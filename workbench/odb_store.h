@@ -54,8 +54,10 @@ class Connection {
     std::string LastError() const;
 
     // Write transactions shared by the handles on this connection: the first BeginWrite
-    // starts one, the matching last EndWrite commits it (a failed commit rolls back). After a
-    // BeginWrite that failed, later ones fail at once until no handle holds the connection.
+    // starts one; it commits when the matching last EndWrite comes and no handle holds the
+    // connection any more (else at that Release), so the writes of nested handles, under an
+    // outer handle that only reads too, are one transaction (a failed commit rolls back).
+    // After a BeginWrite that failed, later ones fail at once until no handle holds it.
     bool BeginWrite();
     bool EndWrite();
 
@@ -137,6 +139,7 @@ class Connection {
     void EnsureRead();
     // Ends the shared read transaction when one is open.
     void EndRead();
+    bool Commit();  // commits the write transaction; false when it was lost or failed
     // Notices a transaction that SQLite ended on its own (after an error).
     void Sync();
     // Switches to the write-ahead log (once per connection; stays as it is when SQLite cannot).

@@ -31,6 +31,8 @@ constexpr uid_t kNobody = 65534;
 Ran Spawn(const std::vector<std::string>& argv, const std::string& dir, const RunOptions& options) {
     fixture::TempDir capture;
     const std::string out = capture / "out", err = capture / "err";
+    fixture::WriteFile(out, "");  // there even when the child is killed before it opens them
+    fixture::WriteFile(err, "");
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -98,7 +100,7 @@ void GiveToNobody(const std::string& dir) {
 }
 
 std::string IntegrityCheck(const std::string& path) {
-    const Ran ran = Spawn({"/usr/bin/sqlite3", "-readonly", path, "PRAGMA integrity_check"},
+    const Ran ran = Spawn({"/usr/bin/sqlite3", path, "PRAGMA integrity_check"},
                           fs::path(path).parent_path().string(), {});
     std::string text = ran.out + ran.err;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

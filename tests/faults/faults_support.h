@@ -36,7 +36,8 @@ bool Root();
 // Gives dir and everything in it to nobody, when the tests run as root (nothing otherwise).
 void GiveToNobody(const std::string& dir);
 
-// PRAGMA integrity_check of the SQLite file at path: "ok" when whole.
+// PRAGMA integrity_check of the SQLite file at path, opened as the next run would open it
+// (a journal left by a killed writer is rolled back first): "ok" when whole.
 std::string IntegrityCheck(const std::string& path);
 // The object database at path in its YAML text form (read in a child process, so that this
 // process keeps no connection to it).
