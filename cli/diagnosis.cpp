@@ -2,10 +2,19 @@
 // whose status text was the last one shown, and checks what that step needs.
 #include "diagnosis.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -49,6 +58,19 @@ std::string NotReady() {
            ", not \"Yes\"";
 }
 
+// Why path (a file, or a folder to make one in) cannot be written, as the system says it, or
+// "" when it can; a file system without free space counts as one that cannot.
+std::string WriteRefusal(const std::string& path) {
+#if defined(_WIN32)
+    if (_access(path.c_str(), 2) != 0) return std::strerror(errno);
+#else
+    if (access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    struct statvfs space;
+    if (statvfs(path.c_str(), &space) == 0 && space.f_bavail == 0) return std::strerror(ENOSPC);
+#endif
+    return {};
+}
+
 // Set-up stopped before checking the databases: a directory setting, or MSRESULT.
 std::string SetupFailed(const std::string& workdir) {
     for (const char* name : {"SourceDir", "SystemCacheDir"}) {
@@ -57,9 +79,16 @@ std::string SetupFailed(const std::string& workdir) {
             return std::string("the installation setting \"") + name +
                    "\" is not set (use --kb DIR)";
     }
-    const std::string why = wb::DatabaseWriteProblem(Join(workdir, "MSRESULT"));
+    const std::string results = Join(workdir, "MSRESULT");
+    std::error_code ec;
+    if (fs::exists(results, ec)) {
+        const std::string why = wb::DatabaseWriteProblem(results);
+        return "the results database MSRESULT in " + workdir + " cannot be opened" +
+               (why.empty() ? std::string() : ": " + why);
+    }
+    const std::string why = WriteRefusal(workdir);
     return "the results database MSRESULT cannot be created in " + workdir +
-           (why.empty() || why == "no such file" ? std::string() : ": " + why);
+           (why.empty() ? std::string() : " (the folder cannot be written: " + why + ")");
 }
 
 // The first database the set-up found missing, in the order it checks them.
@@ -151,8 +180,13 @@ std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectOb
     if (last_status == "Setting corrosion rates...")
         return "MATERIAL has no object \"Corrosion Rates - Plate\"";
     if (last_status == "Updating results database...") return LogicFailed(component, workdir);
-    if (last_status == "Loading Report")
-        return "the report MATL_SEL.MRP could not be written in " + workdir;
+    if (last_status == "Loading Report") {
+        const std::string report = Join(workdir, "MATL_SEL.MRP");
+        std::error_code ec;
+        const std::string why = WriteRefusal(fs::exists(report, ec) ? report : workdir);
+        return "the report MATL_SEL.MRP could not be written in " + workdir +
+               (why.empty() ? std::string() : ": " + why);
+    }
     return "the selection stopped after the status " + Quoted(last_status);
 }
 
