@@ -1,9 +1,10 @@
 // A whole selection for one request over a corrosion object made from the input, on the
 // sample knowledge base: dispatcher, grading loop with its relaxation, corrosion lookup, rule
 // texts, equivalents and limits of the class. Input: class, temperature, desired grade and
-// design-code choices, a flags byte, then records separated by 0x1E: the "Temperature" text,
-// the "Concentration" text, then one record per material slot: a byte choosing a material of
-// the sample (or, from 0xE0 up, a name up to 0x1F), then its rule text.
+// design-code choices, a flags byte (bits 0 and 1: the default ranges as numbers; bit 2: no
+// starting tolerance), an equipment-key choice, then records separated by 0x1E: the
+// "Temperature" text, the "Concentration" text, then one record per material slot: a byte
+// choosing a material of the sample (or, from 0xE0 up, a name up to 0x1F), then its rule text.
 #include <algorithm>
 #include <string>
 #include <vector>
