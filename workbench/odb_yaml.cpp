@@ -197,6 +197,9 @@ void RemoveQuietly(const std::string& path) {
 
 // ---- dump ----
 
+// Longest key written in line, in bytes (a reader's limit counts characters, so bytes are safe).
+constexpr std::size_t kLongestInlineKey = 1000;
+
 bool IsPlain(const std::string& text) {
     if (text.empty() || text == "null" || text == "Null" || text == "NULL" || text == "~")
         return false;
@@ -369,7 +372,13 @@ void DumpObjectDatabase(const std::string& db_path, std::ostream& out) {
         if (slots.empty()) continue;
         out << "    slots:\n";
         for (const auto& [slot, value] : slots) {
-            out << "      " << Scalar(slot) << ": ";
+            // A YAML reader takes a key written in line ("key: value") only up to 1024
+            // characters; a longer one is written as an explicit key ("? key" then ": value").
+            const std::string key = Scalar(slot);
+            if (key.size() <= kLongestInlineKey)
+                out << "      " << key << ": ";
+            else
+                out << "      ? " << key << "\n      : ";
             DumpValue(value, out);
         }
     }

@@ -139,6 +139,35 @@ TEST(OdbYaml, ScalarsAreTextsAndRoundTrip) {
         << first.str();
 }
 
+// Slot names past a reader's 1024-character limit for keys written in line, plain, quoted and
+// with escapes, dump to a text that loads back.
+TEST(OdbYaml, LongSlotNamesRoundTrip) {
+    const std::vector<std::string> names = {
+        std::string(1000, 'k'), std::string(1001, 'k'), std::string(5000, 'k'),
+        "units: MM, " + std::string(1100, 'x') + " \x1c \"end",
+        std::string(400, '\x1c'),  // four bytes each when quoted
+        std::string(2000, '\xe7'),
+    };
+    fixture::TempDir dir;
+    wb::LoadObjectDatabase("objects:\n  - name: A\n", "kb.yaml", dir / "ONE");
+    {
+        CqvGenericObject object(0, (dir / "ONE").c_str(), "A", 0, nullptr, 0);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ASSERT_EQ(object.SetValue(names[i].c_str(), i % 2 ? "B -[(40,0)]\n\nC" : "x"), 1)
+                << names[i].size();
+    }
+    const std::string contents = Contents(dir / "ONE");
+    std::ostringstream first;
+    wb::DumpObjectDatabase(dir / "ONE", first);
+    ASSERT_NO_THROW(wb::LoadObjectDatabase(first.str(), "dump.yaml", dir / "TWO")) << first.str();
+    EXPECT_EQ(Contents(dir / "TWO"), contents);
+    std::ostringstream second;
+    wb::DumpObjectDatabase(dir / "TWO", second);
+    EXPECT_EQ(second.str(), first.str());
+    EXPECT_NE(first.str().find("      " + names[0] + ": x\n"), std::string::npos);
+    EXPECT_NE(first.str().find("      ? " + names[1] + "\n      : |-\n"), std::string::npos);
+}
+
 TEST(OdbYaml, LoadFileNamesTheDatabase) {
     fixture::TempDir dir;
     fixture::WriteFile(dir / "MATERIAL.yaml", "objects: [{name: A, slots: {S: x}}]\n");
