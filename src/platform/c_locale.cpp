@@ -12,9 +12,9 @@
 
 #include <clocale>
 #include <locale.h>
+#include <string>
 #if defined(_WIN32)
 #include <cstring>
-#include <string>
 #endif
 
 namespace platform {
@@ -81,19 +81,18 @@ std::string Format(const char* format, ...) {
     va_list copy;
     va_copy(copy, args);
     CLocaleScope scope;
-    // Most texts are short: one pass into a local buffer, a second only for a longer text.
-    char small[256];
-    int length = std::vsnprintf(small, sizeof small, format, copy);
+    // Most texts are short: one pass into room for 255 characters (and the string's own
+    // terminator), a second only for a longer text.
+    std::string out(255, '\0');
+    const int length = std::vsnprintf(out.data(), out.size() + 1, format, copy);
     va_end(copy);
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
-        va_end(args);
-        return std::string(small, static_cast<std::size_t>(length));
-    }
-    std::string out;
-    if (length > 0) {
-        out.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(out.data(), out.size(), format, args);
+    if (length < 0) {
+        out.clear();
+    } else if (static_cast<std::size_t>(length) <= out.size()) {
         out.resize(static_cast<std::size_t>(length));
+    } else {
+        out.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(out.data(), out.size() + 1, format, args);
     }
     va_end(args);
     return out;

@@ -67,8 +67,11 @@ TEST_F(CommaLocale, FormatPrintsAPoint) {
     EXPECT_EQ(platform::Format("%g", 5.08), "5.08");
     EXPECT_EQ(platform::Format("%f|%d|%s", 1.5, 42, "x"), "1.500000|42|x");
     EXPECT_EQ(platform::Format("%s", ""), "");
-    const std::string long_text(1000, 'a');
-    EXPECT_EQ(platform::Format("%s!", long_text.c_str()), long_text + "!");
+    // Either side of the first pass's room, and far past it.
+    for (std::size_t size : {253u, 254u, 255u, 256u, 1000u}) {
+        const std::string long_text(size, 'a');
+        EXPECT_EQ(platform::Format("%s!", long_text.c_str()), long_text + "!") << size;
+    }
     // The process locale is left as it was.
     EXPECT_NE(std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C"), 0);
 }
