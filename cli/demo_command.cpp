@@ -15,12 +15,20 @@
 #include "databases.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
-#include "results_reader.h"
+#include "core/msresult.h"
 #include "selection_session.h"
 
 namespace fs = std::filesystem;
 
 namespace cli {
+
+// MSRESULT as the module stores it (core/msresult.h).
+using core::AllowanceSlotResult;
+using core::ComponentResults;
+using core::GradeResult;
+using core::MaterialSlotResult;
+using core::ReadResults;
+using core::SlotValueRead;
 
 namespace {
 

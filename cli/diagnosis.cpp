@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/component_codes.h"
+#include "core/database_paths.h"
+#include "core/run_status.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
 
@@ -21,10 +24,6 @@ namespace fs = std::filesystem;
 namespace cli {
 
 namespace {
-
-const char kReadinessText[] =
-    "Equipment has to mapped and sized before performing material selection. Fluid Streams "
-    "should be connected.";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -95,28 +94,23 @@ std::string SetupFailed(const std::string& workdir) {
 std::string MissingDatabase() {
     const std::string source = SettingOr("SourceDir", "");
     const std::string cache = SettingOr("SystemCacheDir", "");
-    const std::pair<const char*, std::string> checked[] = {
-        {"DESCRIP", Join(source, "DESCRIP")},   {"MENUTEXT", Join(source, "MENUTEXT")},
-        {"MATERIAL", Join(source, "MATERIAL")}, {"PXPROP", Join(cache, "PXPROP")},
-        {"PLATE", Join(source, "PLATE")},       {"APPLICA", Join(source, "APPLICA")},
-        {"TUBEMATL", Join(source, "TUBEMATL")},
-    };
-    for (const auto& [name, path] : checked) {
+    for (const core::DatabaseCheck& database : core::kDatabaseChecks) {
+        const std::string name = database.name;
+        if (database.folder == core::DatabaseFolder::kBare) {
+            if (DatabaseExists(name)) continue;
+            const std::string problem = wb::DatabaseProblem(name);
+            if (problem == "no such file")
+                return "knowledge-base database " + name +
+                       " not found (looked in the work directory and in " + source + ")";
+            return "knowledge-base database " + name + " cannot be used: " + problem;
+        }
+        const std::string path =
+            Join(database.folder == core::DatabaseFolder::kSource ? source : cache, name);
         if (DatabaseExists(path)) continue;
         const std::string problem = wb::DatabaseProblem(path);
         if (problem == "no such file")
-            return std::string("knowledge-base database ") + name + " not found (looked for " +
-                   path + ")";
-        return std::string("knowledge-base database ") + name + " (" + path +
-               ") cannot be used: " + problem;
-    }
-    for (const char* name : {"DESIGN", "STD"}) {
-        if (DatabaseExists(name)) continue;
-        const std::string problem = wb::DatabaseProblem(name);
-        if (problem == "no such file")
-            return std::string("knowledge-base database ") + name +
-                   " not found (looked in the work directory and in " + source + ")";
-        return std::string("knowledge-base database ") + name + " cannot be used: " + problem;
+            return "knowledge-base database " + name + " not found (looked for " + path + ")";
+        return "knowledge-base database " + name + " (" + path + ") cannot be used: " + problem;
     }
     return "a knowledge-base database in " + source + " could not be opened";
 }
@@ -126,7 +120,8 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
     std::string category, item_type;
     component.GetCategoryCode(category);
     component.GetItemTypeCode(item_type);
-    const std::string name = SelectionLogicName(category, item_type);
+    const std::string name =
+        core::SelectionLogicName(core::CategoryCode(category), core::ItemTypeCode(item_type));
     const std::string descrip = Join(SettingOr("SourceDir", ""), "DESCRIP");
     const std::string codes =
         " (category " + Quoted(category) + ", item type " + Quoted(item_type) + ")";
@@ -154,34 +149,26 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
 
 }  // namespace
 
-std::string SelectionLogicName(const std::string& category, const std::string& item_type) {
-    std::string name;
-    if (!category.empty()) name += (category + "     ").substr(0, 4);
-    if (!item_type.empty()) name += (item_type + "     ").substr(0, 10);
-    std::size_t end = name.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
-}
-
 std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectObject& component,
                             const std::string& workdir) {
     std::string last_status;
     for (const wb::Record& record : records) {
         if (record.kind == wb::Record::kMessage) {
-            if (record.text == kReadinessText) return NotReady();
+            if (record.text == core::kNotReadyMessage) return NotReady();
             return FirstLine(record.text);
         }
-        if (record.kind == wb::Record::kStatus && record.text != "Completed material selection..." &&
-            record.text != "Closing material selection...")
+        if (record.kind == wb::Record::kStatus && record.text != core::kStatusCompleted &&
+            record.text != core::kStatusClosing)
             last_status = record.text;
     }
     if (last_status.empty()) return "the module gave 0 without showing anything";
-    if (last_status == "Initializing setup...") return SetupFailed(workdir);
-    if (last_status == "Completed checking all the object files.") return MissingDatabase();
-    if (last_status == "Setting corrosion rates...")
+    if (last_status == core::kStatusSetup) return SetupFailed(workdir);
+    if (last_status == core::kStatusDatabasesChecked) return MissingDatabase();
+    if (last_status == core::kStatusCorrosionRates)
         return "MATERIAL has no object \"Corrosion Rates - Plate\"";
-    if (last_status == "Updating results database...") return LogicFailed(component, workdir);
-    if (last_status == "Loading Report") {
-        const std::string report = Join(workdir, "MATL_SEL.MRP");
+    if (last_status == core::kStatusUpdatingResults) return LogicFailed(component, workdir);
+    if (last_status == core::kStatusLoadingReport) {
+        const std::string report = Join(workdir, core::kReportFile);
         std::error_code ec;
         const std::string why = WriteRefusal(fs::exists(report, ec) ? report : workdir);
         return "the report MATL_SEL.MRP could not be written in " + workdir +

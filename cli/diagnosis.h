@@ -19,9 +19,4 @@ namespace cli {
 std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectObject& component,
                             const std::string& workdir);
 
-// The name of the component's selection-logic object in DESCRIP: the category code padded or
-// cut to 4 characters, the item type code with five blanks appended and cut to 10, trailing
-// blanks removed ("HE" and "TEMA" give "HE  TEMA"). An empty code adds nothing.
-std::string SelectionLogicName(const std::string& category, const std::string& item_type);
-
 }  // namespace cli

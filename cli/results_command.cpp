@@ -14,13 +14,21 @@
 #include "c_number.h"
 #include "commands.h"
 #include "common.h"
-#include "results_reader.h"
+#include "core/msresult.h"
 #include "tools/json_writer.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
 
 namespace cli {
+
+// MSRESULT as the module stores it (core/msresult.h).
+using core::AllowanceSlotResult;
+using core::ComponentResults;
+using core::GradeResult;
+using core::MaterialSlotResult;
+using core::ReadResults;
+using core::SlotValueRead;
 
 namespace {
 

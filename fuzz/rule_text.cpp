@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "engine/selectors.h"
-#include "engine/text_scan.h"
+#include "core/text.h"
 #include "engine/trace.h"
 #include "entries.h"
 #include "input.h"
-#include "run/grade_scale.h"
+#include "core/grade_scale.h"
 
 namespace fuzz {
 
@@ -97,7 +97,7 @@ int RuleText(const std::uint8_t* data, std::size_t size) {
     const char* cursor = text.c_str();
     std::string line, grade;
     while (*cursor) {
-        NextLine(cursor, line, '\n');
+        core::NextLine(cursor, line, '\n');
         engine::Range t, c;
         const int parsed = plate.ParseRuleLine(line.c_str(), grade, t, c);
         FUZZ_CHECK(parsed == 0 || parsed == 1, "ParseRuleLine result");
@@ -123,7 +123,7 @@ int DefaultRange(const std::uint8_t* data, std::size_t size) {
             FUZZ_CHECK(range.low == -1.5 && range.high == -2.5, "range changed on failure");
         } else {
             // A number starts the text, so the text has a non-blank character.
-            FUZZ_CHECK(SkipBlanks(text.c_str()) != nullptr, "a number in a blank text");
+            FUZZ_CHECK(core::SkipBlanks(text.c_str()) != nullptr, "a number in a blank text");
         }
     }
     return 0;

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "engine/matl_sel.h"
-#include "engine/text_scan.h"
+#include "core/text.h"
 #include "entries.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
 #include "input.h"
 #include "platform/os.h"
 #include "run/db_paths.h"
-#include "run/grade_scale.h"
+#include "core/grade_scale.h"
 #include "scratch.h"
 
 namespace fuzz {
@@ -151,7 +151,7 @@ int Selection(const std::uint8_t* data, std::size_t size) {
     // or above the desired one followed by at least one material; empty lists after them.
     int desired = -1;
     for (int i = 0; i < kGradeCount; ++i)
-        if (engine::EqualsNoCase(grade, kGradeScale[i])) desired = i;
+        if (core::EqualNoCase(grade, kGradeScale[i])) desired = i;
     int previous = -1;
     bool ended = false;
     for (int k = 0; k < kGradeCount; ++k) {

@@ -9,7 +9,7 @@
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
 #include "input.h"
-#include "run/grade_scale.h"
+#include "core/grade_scale.h"
 #include "scratch.h"
 #include "workbench.h"
 

@@ -1,6 +1,6 @@
 #include "explain_record.h"
 
-#include "run/selection_request.h"
+#include "core/selection_request.h"
 
 namespace tools {
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/msresult.h"
 #include "entry/matsel_export.h"
 #include "host/qv_odb.h"
 #include "kb_folder.h"
@@ -118,54 +119,28 @@ std::unique_ptr<wb::ProjectStore> PrepareProject(const fs::path& project,
     return store;
 }
 
-std::vector<std::string> ReadList(const CqvGenericObject& object, const char* slot) {
-    std::vector<std::string> out;
-    CqvSlot value;
-    if (!object.GetValue(slot, value) || !value.IsValid()) return out;
-    if (value.IsList()) {
-        const CStrList& list = value.List();
-        for (int i = 0; i < list.GetLength(); ++i)
-            if (const char* text = list.GetTextAt(i)) out.push_back(text);
-    } else if (value.IsText()) {
-        CStrList list;
-        list.AddTextList(value.Text(), '\n');
-        for (int i = 0; i < list.GetLength(); ++i)
-            if (const char* text = list.GetTextAt(i)) out.push_back(text);
-    }
-    return out;
-}
-
 // What MSRESULT holds for each stored entry of the run.
 void ReadStored(RunRecord& run, const std::string& msresult) {
-    CqvGenericObject results(0, msresult.c_str(), run.component.c_str(), 0, nullptr, 0);
-    if (!results.IsValid() || !results.Exists()) return;
+    const std::optional<core::ComponentResults> results = core::ReadResults(msresult, run.component);
+    if (!results) return;
     for (EntryRecord& entry : run.entries) {
         const std::string& name = entry.entry.name;
         if (entry.entry.outcome == engine::EntryTrace::kMaterialStored) {
-            for (const std::string& object_name : ReadList(results, name.c_str())) {
-                CqvGenericObject grade(0, msresult.c_str(), object_name.c_str(), 0, nullptr, 0);
-                if (!grade.IsValid() || !grade.Exists()) continue;
-                StoredGrade stored;
-                stored.object = object_name;
-                grade.GetValue("Class", stored.grade);
-                stored.materials = ReadList(grade, "Material");
-                entry.stored_grades.push_back(std::move(stored));
+            for (const core::MaterialSlotResult& slot : results->material_slots) {
+                if (slot.slot != name) continue;
+                for (const core::GradeResult& grade : slot.grades)
+                    entry.stored_grades.push_back({grade.object, grade.grade, grade.materials});
+                break;
             }
         } else if (entry.entry.outcome == engine::EntryTrace::kAllowanceStored) {
-            std::string object_name;
-            if (!results.GetValue(name.c_str(), object_name) || object_name.empty()) continue;
-            entry.allowance_object = object_name;
-            CqvGenericObject allowance(0, msresult.c_str(), object_name.c_str(), 0, nullptr, 0);
-            if (!allowance.IsValid() || !allowance.Exists()) continue;
-            CStrList slots;
-            allowance.GetSlots(slots);
-            for (int i = 0; i < slots.GetLength(); ++i) {
-                const char* grade = slots.GetTextAt(i);
-                if (!grade) continue;
-                StoredAllowance stored;
-                stored.grade = grade;
-                if (allowance.GetValue(grade, stored.value, stored.units))
-                    entry.stored_allowances.push_back(std::move(stored));
+            for (const core::AllowanceSlotResult& slot : results->allowance_slots) {
+                if (slot.slot != name) continue;
+                entry.allowance_object = slot.object;
+                for (const core::SlotValueRead& allowance : slot.allowances)
+                    if (allowance.kind == core::SlotValueRead::kNumber)
+                        entry.stored_allowances.push_back(
+                            {allowance.name, allowance.number, allowance.units});
+                break;
             }
         }
     }

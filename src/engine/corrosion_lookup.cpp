@@ -2,7 +2,7 @@
 // through PXPROP's representative chemical), reads its default ranges and sweeps the rule texts
 // of its material slots, relaxing the tolerances until a line matches.
 #include "engine/selectors.h"
-#include "engine/text_scan.h"
+#include "core/text.h"
 #include "host/qv_odb.h"
 #include "run/db_paths.h"
 
@@ -96,8 +96,8 @@ int CPlate::ScanCorrosionRules() {
         for (int i = 0; i < slots.GetLength(); ++i) {
             const char* name = slots.GetTextAt(i, nullptr);
             if (!name) continue;
-            if (engine::EqualsNoCase(name, "Concentration") ||
-                engine::EqualsNoCase(name, "Temperature") || engine::EqualsNoCase(name, "Type"))
+            if (core::EqualNoCase(name, "Concentration") ||
+                core::EqualNoCase(name, "Temperature") || core::EqualNoCase(name, "Type"))
                 continue;
             text.clear();
             if (!object.GetValue(name, text) || text.empty()) continue;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/selectors.h"
-#include "engine/text_scan.h"
+#include "core/text.h"
 #include "host/qv_odb.h"
 #include "run/db_paths.h"
 
@@ -39,7 +39,7 @@ void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
         object.GetValueWithInheritance("Equivalent plate materials", text, nullptr);
         const char* cursor = text.c_str();
         while (*cursor) {
-            NextLine(cursor, line, '\n');
+            core::NextLine(cursor, line, '\n');
             if (Holds(list, line)) continue;
             list.push_back(line);
             if (sink) sink->EquivalentAdded(list.front(), material, line);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/selectors.h"
-#include "engine/text_scan.h"
-#include "run/grade_scale.h"
+#include "core/text.h"
+#include "core/grade_scale.h"
 
 namespace {
 constexpr double kConfidenceFloor = 0.4;
@@ -28,9 +28,9 @@ void CPlate::BeginRun(SelectionRequest* request) {
 
     limit_slot_name_ = "MAX T";
     const std::string& code = request->design_code;
-    if (code.size() >= 2 && engine::EqualsNoCase(code.substr(0, 2).c_str(), "BS"))
+    if (code.size() >= 2 && core::EqualNoCase(code.substr(0, 2).c_str(), "BS"))
         limit_slot_name_ += " -BS";
-    else if (engine::EqualsNoCase(code.c_str(), "JIS"))
+    else if (core::EqualNoCase(code.c_str(), "JIS"))
         limit_slot_name_ += " -JIS";
 
     corrosion_object_.clear();

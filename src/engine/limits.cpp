@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/selectors.h"
-#include "engine/text_scan.h"
+#include "core/text.h"
 #include "host/qv_odb.h"
 #include "platform/os.h"
 #include "run/db_paths.h"
@@ -18,9 +18,9 @@ bool IsOpen(const CqvODB& db) { return db.IsValid() && db.Exists(); }
 bool ReadLimit(const std::string& text, double& limit) {
     const size_t i = text.find_first_of("Ii");
     if (i == std::string::npos) return false;
-    const char* p = SkipBlanks(text.c_str() + i + 1);
+    const char* p = core::SkipBlanks(text.c_str() + i + 1);
     if (!p || *p != '=') return false;
-    p = SkipBlanks(p + 1);
+    p = core::SkipBlanks(p + 1);
     if (!p) return false;
     const char* f = std::strpbrk(p, "Ff");
     const std::string number = f ? std::string(p, f) : std::string(p);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/selectors.h"
-#include "engine/text_scan.h"
+#include "core/text.h"
 #include "engine/trace.h"
 #include "host/qv_odb.h"
 #include "run/db_paths.h"
@@ -36,7 +36,7 @@ int CMatlSel::ClassCode(const char* class_name) const {
     static const char* const kClasses[] = {"Plate", "Tube", "Clad Plate", "Casting"};
     if (!class_name) return -1;
     for (int i = 0; i < 4; ++i)
-        if (engine::EqualsNoCase(class_name, kClasses[i])) return i;
+        if (core::EqualNoCase(class_name, kClasses[i])) return i;
     return -1;
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/selection_request.h"
+#include "core/selection_request.h"
 
 class CMatlSel {
 public:

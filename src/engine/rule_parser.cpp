@@ -3,9 +3,9 @@
 // goes to TraceMessage with the formats below, byte for byte. Numbers are read with the C
 // locale's string-to-double, whatever locale the host process has set.
 #include "engine/selectors.h"
-#include "engine/text_scan.h"
+#include "core/text.h"
 #include "platform/os.h"
-#include "run/grade_scale.h"
+#include "core/grade_scale.h"
 
 namespace {
 const char* const kAtBeginning = "at the begining of string";
@@ -22,13 +22,13 @@ void Note(const char* what, const char* from) {
 
 int CPlate::GradeIndex(const char* grade) {
     for (int i = 0; i < kGradeCount; ++i)
-        if (engine::EqualsNoCase(grade, kGradeScale[i])) return i;
+        if (core::EqualNoCase(grade, kGradeScale[i])) return i;
     TraceMessage("obj==%s\nUnknown class \"%s\".", corrosion_object_.c_str(), grade);
     return -1;
 }
 
 int CPlate::ParseDefaultRange(const char* text, engine::Range& range) {
-    const char* p = SkipBlanks(text);
+    const char* p = core::SkipBlanks(text);
     bool found = false;
     engine::Range read;
     // What was read past, for the parse notes of an installed sink.
@@ -40,9 +40,9 @@ int CPlate::ParseDefaultRange(const char* text, engine::Range& range) {
         read.low = read.high = platform::StrToDouble(p, &end);
         found = end != p;
         no_low = !found;
-        const char* q = SkipBlanks(end);
+        const char* q = core::SkipBlanks(end);
         if (q && (q[0] == 't' || q[0] == 'T') && (q[1] == 'o' || q[1] == 'O')) {
-            const char* r = SkipBlanks(q + 2);
+            const char* r = core::SkipBlanks(q + 2);
             if (r) {
                 read.high = platform::StrToDouble(r, &end);
                 if (end == r) no_high = r;
@@ -73,7 +73,7 @@ int CPlate::ApplyRuleText(const char* material, const char* text) {
     std::string line;
     std::string grade;
     while (*cursor) {
-        NextLine(cursor, line, '\n');
+        core::NextLine(cursor, line, '\n');
         if (sink) engine::SetTraceWhere(corrosion_object_, material, line);
         engine::Range temperature;
         engine::Range concentration;
@@ -91,7 +91,7 @@ int CPlate::ApplyRuleText(const char* material, const char* text) {
             t.material = material;
             t.line = line;
             t.grade = grade;
-            t.outcome = !SkipBlanks(line.c_str()) ? engine::RuleLineTrace::kNoGrade
+            t.outcome = !core::SkipBlanks(line.c_str()) ? engine::RuleLineTrace::kNoGrade
                         : parsed != 1             ? engine::RuleLineTrace::kGradeWorse
                         : !inside                 ? engine::RuleLineTrace::kOutside
                         : placed                  ? engine::RuleLineTrace::kPlaced
@@ -114,10 +114,10 @@ int CPlate::ApplyRuleText(const char* material, const char* text) {
 
 int CPlate::ParseRuleLine(const char* line, std::string& grade, engine::Range& temperature,
                           engine::Range& concentration) {
-    const char* p = SkipBlanks(line);
+    const char* p = core::SkipBlanks(line);
     if (!p) return 0;
     const char* start = p;
-    while (*p && !engine::IsBlank(*p) && *p != '-') ++p;
+    while (*p && !core::IsBlank(*p) && *p != '-') ++p;
     grade.assign(start, p);
     if (GradeIndex(grade.c_str()) > max_grade_index_) return 0;
     temperature = default_temperature_;
@@ -128,14 +128,14 @@ int CPlate::ParseRuleLine(const char* line, std::string& grade, engine::Range& t
 
 void CPlate::ParseRanges(const char* text, engine::Range& temperature,
                          engine::Range& concentration) {
-    const char* p = SkipBlanks(text);
+    const char* p = core::SkipBlanks(text);
     if (!p) return;
     if (*p != '-') {
         TraceMessage("obj==%s.\nExpecting \"-\" %s \"%s\".", corrosion_object_.c_str(),
                      kAtBeginning, After(p));
         return;
     }
-    p = SkipBlanks(p + 1);
+    p = core::SkipBlanks(p + 1);
     if (!p || *p != '[') {
         TraceMessage("obj==%s.\nExpecting \"[\" %s \"%s\".", corrosion_object_.c_str(),
                      kAtBeginning, After(p));
@@ -145,18 +145,18 @@ void CPlate::ParseRanges(const char* text, engine::Range& temperature,
     if (!r) return;
     temperature.high = temperature.low;
     concentration.high = concentration.low;
-    const char* s = SkipBlanks(r);
+    const char* s = core::SkipBlanks(r);
     if (!s || *s != ',') {
         if (s && *s != ']') Note("the text after the first point is ignored:", s);
         return;
     }
     const char* t = ParsePoint(s + 1, temperature.high, concentration.high);
-    if (const char* rest = t ? SkipBlanks(t) : nullptr; rest && *rest != ']')
+    if (const char* rest = t ? core::SkipBlanks(t) : nullptr; rest && *rest != ']')
         Note("the text after the second point is ignored:", rest);
 }
 
 const char* CPlate::ParsePoint(const char* text, double& temperature, double& concentration) {
-    const char* q = SkipBlanks(text);
+    const char* q = core::SkipBlanks(text);
     if (!q || *q != '(') {
         TraceMessage("obj==%s.\nExpecting \"(\" %s \"%s\".", corrosion_object_.c_str(),
                      kAtBeginning, After(q));
@@ -165,14 +165,14 @@ const char* CPlate::ParsePoint(const char* text, double& temperature, double& co
     const char* end = nullptr;
     temperature = platform::StrToDouble(q + 1, &end);
     if (end == q + 1) Note("no temperature number after \"(\", so it reads as 0:", q + 1);
-    q = SkipBlanks(end);
+    q = core::SkipBlanks(end);
     if (!q || *q != ',') {
         Note("no \",\" after the temperature of a point, so the point ends there:", q);
         return nullptr;
     }
     concentration = platform::StrToDouble(q + 1, &end);
     if (end == q + 1) Note("no concentration number after \",\", so it reads as 0:", q + 1);
-    q = SkipBlanks(end);
+    q = core::SkipBlanks(end);
     if (q && *q == ')') return q + 1;
     TraceMessage("obj==%s.\nExpecting \")\" %s \"%s\".", corrosion_object_.c_str(), kAtBeginning,
                  After(q));

@@ -13,7 +13,7 @@
 
 #include "engine/trace.h"
 #include "platform/afx.h"
-#include "run/selection_request.h"
+#include "core/selection_request.h"
 
 class CqvODB;
 class CStrList;

@@ -2,6 +2,7 @@
 // run object analyse the component, optionally optimise by cost, write and show the report,
 // then closes the window. Every path past the two checks closes the window and destroys the
 // run object before returning.
+#include "core/run_status.h"
 #include "entry/matsel_export.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
@@ -11,7 +12,7 @@ namespace {
 
 void OpenStatusWindow() {
     status_init(" ", "IMC_ZEK", "IMC_CALC");
-    status_write(1, 4, "Performing material selection.");
+    status_write(1, 4, core::kStatusStarting);
 }
 
 // Steps 4 to 6 of a run: the analysis, the optional optimisation and the report.
@@ -20,22 +21,20 @@ int RunJob(CSelectionJob& job) {
     if (job.IsReady()) {
         result = job.RunAnalysis();
     } else {
-        m_printf(
-            "Equipment has to mapped and sized before performing material selection. Fluid "
-            "Streams should be connected.");
+        m_printf(core::kNotReadyMessage);
         result = 0;
     }
     if (result) {
-        status_write(45, 3, "Obtaining number of item evaluations required....");
+        status_write(45, 3, core::kStatusCountingEvaluations);
         if (job.CountItemEvaluations()) {
-            status_write(50, 3, "Finding optimum material based on cost...");
+            status_write(50, 3, core::kStatusOptimising);
             status_close();
             job.FindOptimumByCost();
             OpenStatusWindow();
         }
-        status_write(90, 3, "Generating Report");
-        result = job.WriteReport("MATL_SEL.MRP");
-        status_write(90, 3, "Loading Report");
+        status_write(90, 3, core::kStatusGeneratingReport);
+        result = job.WriteReport(core::kReportFile);
+        status_write(90, 3, core::kStatusLoadingReport);
         job.ShowReport();
     }
     return result;
@@ -56,7 +55,7 @@ MATSEL_EXPORT int call_mat_selection(void*, void*, void*, void*, CqvProject* pro
         return 0;
     }
     OpenStatusWindow();
-    status_write(5, 3, "Processing Material Selection...");
+    status_write(5, 3, core::kStatusProcessing);
     int result = 0;
     try {
         CSelectionJob job(project, component, simcase, description_db_path);
@@ -65,8 +64,8 @@ MATSEL_EXPORT int call_mat_selection(void*, void*, void*, void*, CqvProject* pro
         // Nothing may cross the C boundary into the host; a run that threw has no report.
         result = 0;
     }
-    status_write(95, 3, "Completed material selection...");
-    status_write(95, 3, "Closing material selection...");
+    status_write(95, 3, core::kStatusCompleted);
+    status_write(95, 3, core::kStatusClosing);
     status_close();
     return result;
 }

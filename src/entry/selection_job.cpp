@@ -3,7 +3,7 @@
 #include "entry/selection_job.h"
 
 #include "host/qv_services.h"
-#include "run/text_compare.h"
+#include "core/text.h"
 
 CSelectionJob::CSelectionJob(CqvProject* project, CqvProjectObject* component,
                              CqvSimCase* simcase, const char* description_db_path)
@@ -21,7 +21,8 @@ CSelectionJob::~CSelectionJob() { FreeGradeResultLists(grade_count_); }
 int CSelectionJob::IsReady() {
     std::string setting;
     int read = QvRegGetInstallSetting("Material Selection", setting, 255);
-    return read && EqualNoCase(setting, "Yes") && project_ && project_->IsValid() && component_ &&
+    return read && core::EqualNoCase(setting, "Yes") && project_ && project_->IsValid() &&
+           component_ &&
                    component_->IsValid()
                ? 1
                : 0;

@@ -10,8 +10,8 @@
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
-#include "run/grade_scale.h"
-#include "run/selection_request.h"
+#include "core/grade_scale.h"
+#include "core/selection_request.h"
 
 class CSelectionJob {
 public:

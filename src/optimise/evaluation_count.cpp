@@ -2,13 +2,14 @@
 // candidate material of every material slot stored by this run) and whether to go on.
 #include <string>
 
+#include "core/msresult.h"
 #include "entry/selection_job.h"
 #include "platform/afx.h"
 #include "platform/os.h"
 
 int CSelectionJob::CountItemEvaluations() {
     CStrList slots;
-    ReadResultsSlotList(slots, "Material Slot List");
+    ReadResultsSlotList(slots, core::kMaterialSlotList);
     unsigned total = 0;
     for (int i = 0; i < slots.GetLength(); ++i) {
         const char* slot = slots.GetTextAt(i, nullptr);

@@ -5,6 +5,7 @@
 // until every slot has been tried, so each slot's trials start from the component as it was.
 #include <string>
 
+#include "core/msresult.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "optimise/final_value.h"
@@ -47,7 +48,7 @@ int CSelectionJob::FindOptimumByCost() {
                              nullptr, 0);
     if (!results::Present(results)) return 0;
     CStrList slots;
-    if (!ReadResultsSlotList(slots, "Material Slot List")) return 0;
+    if (!ReadResultsSlotList(slots, core::kMaterialSlotList)) return 0;
 
     std::string area_name;
     if (!CreateTrialArea(area_name) || area_name.empty()) return 0;
@@ -73,11 +74,11 @@ int CSelectionJob::FindOptimumByCost() {
                                  nullptr, 0);
     if (!results::Present(description)) return 0;
     std::string final_name;
-    if (!CreateUniqueResultObject(final_name, "Final Slot Values", "")) return 0;
+    if (!CreateUniqueResultObject(final_name, core::kFinalSlotValues, "")) return 0;
     CqvGenericObject final_object(project_, g_db_paths.msresult.c_str(), final_name.c_str(), 0,
                                   nullptr, 0);
     if (!results::Present(final_object)) return 0;
-    results.SetValue("Final Slot Values", final_name.c_str(), 0);
+    results.SetValue(core::kFinalSlotValues, final_name.c_str(), 0);
 
     for (int i = 0; i < final_names.GetLength(); ++i) {
         const char* slot = final_names.GetTextAt(i, nullptr);
@@ -129,8 +130,8 @@ int CSelectionJob::OptimiseMaterialSlot(CqvProjectObject& area, CqvGenericObject
             CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), object_name, 0,
                                     nullptr, 0);
             if (!stored.IsValid()) continue;
-            stored.GetValue("Material", material_holder);
-            stored.GetValue("Class", grade);
+            stored.GetValue(core::kMaterialSlot, material_holder);
+            stored.GetValue(core::kGradeSlot, grade);
         }
         double allowance = 0;
         std::string units;

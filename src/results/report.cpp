@@ -5,6 +5,7 @@
 // a longer text pushes right. Text mode makes each line feed the platform's line end.
 #include <string>
 
+#include "core/msresult.h"
 #include "entry/selection_job.h"
 #include "platform/afx.h"
 #include "platform/os.h"
@@ -76,7 +77,7 @@ int CSelectionJob::WriteFinalSelection() {
         CStdioFile file;
         if (!OpenForAppend(file, report_file_)) return 0;
         CStrList names;
-        const int named = ReadResultsSlotList(names, "Final Slot Values");
+        const int named = ReadResultsSlotList(names, core::kFinalSlotValues);
         if (named) {
             Write(file, platform::Format("%-30sFINAL SELECTION\n\n\n", ""));
             Write(file, platform::Format("  %-48s%-20sUnits\n", "Parameter", "Value"));
@@ -125,7 +126,7 @@ int CSelectionJob::WriteExtendedList() {
         if (!OpenForAppend(file, report_file_)) return 0;
         Write(file, platform::Format("%-30sEXTENDED LIST OF MATERIALS\n\n\n", ""));
         CStrList slots;
-        ReadResultsSlotList(slots, "Material Slot List");
+        ReadResultsSlotList(slots, core::kMaterialSlotList);
         for (int i = 0; i < slots.GetLength(); ++i) {
             const char* slot = slots.GetTextAt(i, nullptr);
             if (!slot) continue;

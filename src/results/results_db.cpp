@@ -6,6 +6,7 @@
 // the operation that needs it.
 #include <string>
 
+#include "core/msresult.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "platform/os.h"
@@ -38,9 +39,6 @@ int ReadSlotList(const CqvValueObject& object, const char* slot, CStrList& list)
 
 namespace {
 
-constexpr const char* kMaterialSlotList = "Material Slot List";
-constexpr const char* kAllowanceSlotList = "Allowance Slot List";
-constexpr const char* kFinalSlotValues = "Final Slot Values";
 // Units of the stored allowances. The set-up works an allowance out as the grade's rate in
 // mils per year times 25.4 / 1000 times the life in years: that is millimetres. Labelling it
 // inches would make every trial and every written allowance 25.4 times too thick.
@@ -71,7 +69,8 @@ int CSelectionJob::UpdateResultsDatabase() {
     {
         CqvGenericObject results(0, g_db_paths.msresult.c_str(), component, 0, nullptr, 0);
         if (results::Present(results)) {
-            for (const char* slot : {kMaterialSlotList, kAllowanceSlotList, kFinalSlotValues}) {
+            for (const char* slot :
+                 {core::kMaterialSlotList, core::kAllowanceSlotList, core::kFinalSlotValues}) {
                 CStrList names;
                 ReadResultsSlotList(names, slot);
                 if (!names.IsEmpty()) DeleteListedResults(results, names);
@@ -132,7 +131,7 @@ int CSelectionJob::StoreMaterialResults(const char* material_slot) {
     CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
                              nullptr, 0);
     if (!results::Present(results)) return 0;
-    AppendToListSlot(results, kMaterialSlotList, material_slot);
+    AppendToListSlot(results, core::kMaterialSlotList, material_slot);
     DeleteSlotResults(results, material_slot);
     for (int k = 0; k < grade_count_ && grade_result_lists_; ++k) {
         CStrList* list = grade_result_lists_[k];
@@ -147,8 +146,8 @@ int CSelectionJob::StoreMaterialResults(const char* material_slot) {
         CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name.c_str(), 0, nullptr,
                                 0);
         if (!results::Present(stored)) continue;
-        stored.SetValue("Class", grade.c_str(), 0);
-        if (!list->IsEmpty()) stored.SetValue("Material", *list, 0);
+        stored.SetValue(core::kGradeSlot, grade.c_str(), 0);
+        if (!list->IsEmpty()) stored.SetValue(core::kMaterialSlot, *list, 0);
         AppendToListSlot(results, material_slot, name.c_str());
     }
     return 1;
@@ -160,11 +159,11 @@ int CSelectionJob::StoreAllowanceResults(const char* allowance_slot) {
     if (!results::Present(results)) return 0;
     DeleteSlotResults(results, allowance_slot);
     std::string name;
-    if (!CreateUniqueResultObject(name, allowance_slot, "All Classes")) return 0;
+    if (!CreateUniqueResultObject(name, allowance_slot, core::kAllGrades)) return 0;
     CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name.c_str(), 0, nullptr, 0);
     if (!results::Present(stored)) return 0;
     results.SetValue(allowance_slot, name.c_str(), 0);
-    AppendToListSlot(results, kAllowanceSlotList, allowance_slot);
+    AppendToListSlot(results, core::kAllowanceSlotList, allowance_slot);
     for (int i = 0; i < grade_count_; ++i) {
         const char* grade = kGradeScale[i];
         if (!MeetsObjective(grade)) continue;
@@ -196,8 +195,8 @@ int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materi
         {
             CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name, 0, nullptr, 0);
             if (!stored.IsValid()) continue;
-            stored.GetValue("Material", material_holder);
-            stored.GetValue("Class", grade);
+            stored.GetValue(core::kMaterialSlot, material_holder);
+            stored.GetValue(core::kGradeSlot, grade);
         }
         CStrList listed;
         results::AppendSlotList(material_holder, listed);

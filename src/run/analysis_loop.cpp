@@ -2,10 +2,11 @@
 // loaded from DESCRIP, and the walk over its entries. Each entry names a material slot or an
 // allowance slot of the component; its value's lines give the material class and the side of
 // the equipment. An entry that cannot be analysed is skipped and leaves no trace.
+#include "core/run_status.h"
 #include "engine/trace.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
-#include "run/text_compare.h"
+#include "core/text.h"
 
 namespace {
 
@@ -38,16 +39,16 @@ void TraceSetup(engine::TraceSink* sink, const std::string& logic_name, const CS
 // 0 when the set-up, the results reset or the selection logic failed; 1 once the loop has
 // run, whatever happened to the entries.
 int CSelectionJob::RunAnalysis() {
-    status_write(5, 3, "Initializing setup...");
+    status_write(5, 3, core::kStatusSetup);
     if (!RunSetup()) return 0;
-    status_write(10, 3, "Updating results database...");
+    status_write(10, 3, core::kStatusUpdatingResults);
     if (!UpdateResultsDatabase()) return 0;
 
     const std::string logic_name = SelectionLogicName();
     CStrList names;
     CStrList values;
     if (!LoadSelectionLogic(names, values, logic_name.c_str())) return 0;
-    status_write(15, 3, ("Obtained selection logic for " + logic_name).c_str());
+    status_write(15, 3, (std::string(core::kStatusLogicPrefix) + logic_name).c_str());
     engine::TraceSink* sink = engine::GetTraceSink();
     if (sink) TraceSetup(sink, logic_name, *this);
 
@@ -72,7 +73,7 @@ int CSelectionJob::RunAnalysis() {
         const char* side_line = lines.GetTextAt(1);
         const std::string side_text = side_line && *side_line ? side_line : "All Fluid";
 
-        if (Contains(class_line, "Clad") && !IsCladdingExplored()) {
+        if (core::Contains(class_line, "Clad") && !IsCladdingExplored()) {
             if (sink)
                 TraceEntry(sink, i, name_text, value_text, class_line, side_text,
                            Outcome::kCladdingOff);
@@ -80,7 +81,7 @@ int CSelectionJob::RunAnalysis() {
         }
         if (sink) TraceEntry(sink, i, name_text, value_text, class_line, side_text, Outcome::kStart);
 
-        status_write(15, 3, "Obtaining fluid and temperature...");
+        status_write(15, 3, core::kStatusConditions);
         std::string fluid;
         double temperature = 0;
         if (!GetProcessConditions(side_text.c_str(), fluid, temperature)) {
@@ -90,8 +91,8 @@ int CSelectionJob::RunAnalysis() {
             continue;
         }
 
-        status_write(15, 3, "Performing material selection...");
-        if (Contains(class_line, "Allowance")) {
+        status_write(15, 3, core::kStatusSelecting);
+        if (core::Contains(class_line, "Allowance")) {
             StoreAllowanceResults(entry_name.c_str());
             if (sink)
                 TraceEntry(sink, i, name_text, value_text, class_line, side_text,
@@ -111,7 +112,7 @@ int CSelectionJob::RunAnalysis() {
                 TraceEntry(sink, i, name_text, value_text, class_line, side_text,
                            Outcome::kMaterialStored);
         }
-        status_write(15, 3, ("Completed analyses for " + entry_name).c_str());
+        status_write(15, 3, (std::string(core::kStatusEntryDonePrefix) + entry_name).c_str());
     }
     return 1;
 }

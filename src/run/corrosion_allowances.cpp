@@ -3,6 +3,7 @@
 // the equipment life; printed with "%g" in the C locale.
 #include <cstddef>
 
+#include "core/run_status.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "platform/os.h"
@@ -24,7 +25,7 @@ std::size_t AfterMarker(const std::string& text) {
 // 0 when the rates object cannot be opened. A grade whose slot is missing or has no marker
 // keeps an empty allowance; a marker followed by no number gives 0.
 int CSelectionJob::SetCorrosionAllowances() {
-    status_write(8, 4, "Setting corrosion rates...");
+    status_write(8, 4, core::kStatusCorrosionRates);
     CqvGenericObject rates(0, g_db_paths.material.c_str(), "Corrosion Rates - Plate", 0, nullptr,
                            0);
     if (!rates.IsValid() || !rates.Exists()) return 0;
@@ -38,6 +39,6 @@ int CSelectionJob::SetCorrosionAllowances() {
         double allowance = static_cast<double>(equipment_life_) * ((rate * 25.4) / 1000);
         grade_allowance_[i] = platform::Format("%g", allowance);
     }
-    status_write(8, 4, "Corrosion rates set successfully.");
+    status_write(8, 4, core::kStatusCorrosionRatesSet);
     return 1;
 }

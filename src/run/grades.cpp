@@ -1,12 +1,12 @@
 // Translations between grade texts and positions on the grade scale, the objective test and
 // the lookup of a grade's corrosion allowance. Grade texts compare without regard to case.
 #include "entry/selection_job.h"
-#include "run/text_compare.h"
+#include "core/text.h"
 
 const char* CSelectionJob::GradeAllowanceText(const char* grade) const {
     if (!grade) return nullptr;
     for (int i = 0; i < kGradeCount && kGradeScale[i][0] != '\0'; ++i)
-        if (EqualNoCase(kGradeScale[i], grade)) return grade_allowance_[i].c_str();
+        if (core::EqualNoCase(kGradeScale[i], grade)) return grade_allowance_[i].c_str();
     return nullptr;
 }
 
@@ -14,7 +14,7 @@ const char* CSelectionJob::GradeAllowanceText(const char* grade) const {
 int CSelectionJob::GradeRank(const char* grade) const {
     if (!grade) return -1;
     for (int i = 0; i < kGradeCount; ++i)
-        if (EqualNoCase(kGradeScale[i], grade)) return i;
+        if (core::EqualNoCase(kGradeScale[i], grade)) return i;
     return -1;
 }
 

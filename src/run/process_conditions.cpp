@@ -4,18 +4,19 @@
 // simulation-case object of the same name (types 3005 and 3205, classes 705 and 905).
 #include <memory>
 
+#include "core/run_status.h"
 #include "engine/trace.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
-#include "run/text_compare.h"
+#include "core/text.h"
 
 namespace {
 
 // "Steam" for any text with Steam/steam, else "Water - Neutral" for any with Water/water,
 // else the text unchanged (case-sensitive tests).
 std::string NormaliseFluid(const std::string& fluid) {
-    if (Contains(fluid, "Steam") || Contains(fluid, "steam")) return "Steam";
-    if (Contains(fluid, "Water") || Contains(fluid, "water")) return "Water - Neutral";
+    if (core::Contains(fluid, "Steam") || core::Contains(fluid, "steam")) return "Steam";
+    if (core::Contains(fluid, "Water") || core::Contains(fluid, "water")) return "Water - Neutral";
     return fluid;
 }
 
@@ -67,7 +68,7 @@ void TraceConnection(engine::TraceSink* sink, int i, const char* name, const cha
     t.best_before = best;
     t.outcome = t.stream.empty()                               ? ConnectionTrace::kNoName
                 : t.port_function.empty()                      ? ConnectionTrace::kNoPortFunction
-                : chosen && !Contains(t.port_function, chosen) ? ConnectionTrace::kOtherSide
+                : chosen && !core::Contains(t.port_function, chosen) ? ConnectionTrace::kOtherSide
                 : fluid.empty()                                ? ConnectionTrace::kNoFluid
                 : temperature > best                           ? ConnectionTrace::kHottest
                                                                : ConnectionTrace::kNotHotter;
@@ -94,7 +95,7 @@ void TraceProcessConditions(engine::TraceSink* sink, const std::string& side_tex
 // stream in connector order wins; a connector without a port function counts for no side.
 int CSelectionJob::GetProcessConditions(const char* side_text, std::string& fluid,
                                         double& temperature) {
-    status_write(10, 4, "Obtaining fluids and temperature.");
+    status_write(10, 4, core::kStatusSideConditions);
     CStrList names;
     CStrList port_functions;
     if (!GetConnectedStreams(component_, 0, names, port_functions)) {
@@ -104,7 +105,7 @@ int CSelectionJob::GetProcessConditions(const char* side_text, std::string& flui
     }
 
     const std::string side = side_text ? side_text : "";
-    const char* chosen = Contains(side, "Shell") ? "Shell" : Contains(side, "Tube") ? "Tube"
+    const char* chosen = core::Contains(side, "Shell") ? "Shell" : core::Contains(side, "Tube") ? "Tube"
                                                                                      : nullptr;
     engine::TraceSink* sink = engine::GetTraceSink();
     double best = 0.0;
@@ -117,7 +118,7 @@ int CSelectionJob::GetProcessConditions(const char* side_text, std::string& flui
         }
         double stream_temperature = 0.0;
         std::string stream_fluid;
-        if (!chosen || Contains(port_function, chosen))
+        if (!chosen || core::Contains(port_function, chosen))
             GetStreamConditions(name, stream_fluid, stream_temperature);
         if (sink)
             TraceConnection(sink, i, name, port_function, stream_temperature, stream_fluid, best,

@@ -1,13 +1,12 @@
 // The component's selection logic: its name, formed from the component's codes, and its
 // entries, loaded from the DESCRIP object of that name (or the one its "type" slot names).
+#include "core/component_codes.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "run/db_paths.h"
 
 std::string CSelectionJob::SelectionLogicName() const {
-    std::string name = category_code_ + item_type_code_ + "      ";
-    text_remove_trailing_blanks(name);
-    return name;
+    return core::SelectionLogicName(category_code_, item_type_code_);
 }
 
 // The DESCRIP object of logic_name, or, when its "type" slot holds a text, the object that

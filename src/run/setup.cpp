@@ -4,11 +4,13 @@
 #include <climits>
 #include <cmath>
 
+#include "core/run_status.h"
+#include "core/component_codes.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "platform/os.h"
 #include "run/db_paths.h"
-#include "run/text_compare.h"
+#include "core/text.h"
 
 int CSelectionJob::RunSetup() {
     ReadProjectCriteria();
@@ -50,20 +52,18 @@ int CSelectionJob::LocateKnowledgeBase() {
     if (!ZEKRegGetInstallDir("SystemCacheDir", cache_dir, 255)) return 0;
 
     DatabasePaths& paths = g_db_paths;
-    paths.pxprop = platform::JoinPath(cache_dir, "PXPROP");
-    paths.descrip = platform::JoinPath(source_dir, "DESCRIP");
-    paths.menutext = platform::JoinPath(source_dir, "MENUTEXT");
-    paths.material = platform::JoinPath(source_dir, "MATERIAL");
-    paths.plate = platform::JoinPath(source_dir, "PLATE");
-    paths.applica = platform::JoinPath(source_dir, "APPLICA");
-    paths.tubematl = platform::JoinPath(source_dir, "TUBEMATL");
-    paths.cladmatl = platform::JoinPath(source_dir, "CLADMATL");
+    auto place = [&](const core::DatabaseCheck& database) {
+        if (database.folder == core::DatabaseFolder::kBare) return;
+        const std::string& dir =
+            database.folder == core::DatabaseFolder::kSource ? source_dir : cache_dir;
+        paths.*database.path = platform::JoinPath(dir, database.name);
+    };
+    for (const core::DatabaseCheck& database : core::kDatabaseChecks) place(database);
+    place(core::kCladdingDatabase);
 
     int ok = 1;
-    for (const std::string* path : {&paths.descrip, &paths.menutext, &paths.material,
-                                    &paths.pxprop, &paths.plate, &paths.applica, &paths.tubematl,
-                                    &paths.design, &paths.std_db}) {
-        if (!DatabaseExists(*path)) {
+    for (const core::DatabaseCheck& database : core::kDatabaseChecks) {
+        if (!DatabaseExists(paths.*database.path)) {
             ok = 0;
             break;
         }
@@ -78,7 +78,7 @@ int CSelectionJob::LocateKnowledgeBase() {
         CqvODB created(0, paths.msresult.c_str(), 1);
         if (!created.Exists()) return 0;
     }
-    status_write(7, 4, "Completed checking all the object files.");
+    status_write(7, 4, core::kStatusDatabasesChecked);
     return ok;
 }
 
@@ -93,10 +93,10 @@ int CSelectionJob::ReadComponentCodes() {
     if (!component_) return 1;
     std::string category;
     component_->GetCategoryCode(category);
-    if (!category.empty()) category_code_ = (category + "     ").substr(0, 4);
+    if (!category.empty()) category_code_ = core::CategoryCode(category);
     std::string item_type;
     component_->GetItemTypeCode(item_type);
-    if (!item_type.empty()) item_type_code_ = (item_type + "     ").substr(0, 10);
+    if (!item_type.empty()) item_type_code_ = core::ItemTypeCode(item_type);
     return 1;
 }
 
@@ -105,7 +105,7 @@ int CSelectionJob::IsCladdingExplored() {
     std::string option;
     if (!pxl_get_criteria_value_c("Global", "Explore Cladding Option", option) || option.empty())
         option = "No";
-    return EqualNoCase(option, "Yes") ? 1 : 0;
+    return core::EqualNoCase(option, "Yes") ? 1 : 0;
 }
 
 // 1 when the configuration record holds a non-empty design code; out is empty otherwise.

@@ -11,7 +11,7 @@
 #include "engine/trace.h"
 #include "host/qv_lists.h"
 #include "run/db_paths.h"
-#include "run/selection_request.h"
+#include "core/selection_request.h"
 #include "support/fixture.h"
 
 namespace enginetest {

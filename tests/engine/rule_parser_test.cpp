@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/selectors.h"
-#include "engine/text_scan.h"
+#include "core/text.h"
 #include "engine_support.h"
 
 namespace {
@@ -235,13 +235,13 @@ TEST(GradeIndex, ScaleAnyCaseWholeText) {
 }
 
 TEST(TextScan, BlanksAreEveryByteOutsideTheGraphicRange) {
-    EXPECT_EQ(SkipBlanks(nullptr), nullptr);
-    EXPECT_EQ(SkipBlanks(""), nullptr);
-    EXPECT_EQ(SkipBlanks(" \t\r\n\x01\x7f\x80\xff"), nullptr);
+    EXPECT_EQ(core::SkipBlanks(nullptr), nullptr);
+    EXPECT_EQ(core::SkipBlanks(""), nullptr);
+    EXPECT_EQ(core::SkipBlanks(" \t\r\n\x01\x7f\x80\xff"), nullptr);
     const char* text = " \t\xA0\x7f!x";
-    EXPECT_EQ(SkipBlanks(text), text + 4);
+    EXPECT_EQ(core::SkipBlanks(text), text + 4);
     const char* tilde = "\x1f~";
-    EXPECT_EQ(SkipBlanks(tilde), tilde + 1);
+    EXPECT_EQ(core::SkipBlanks(tilde), tilde + 1);
 }
 
 TEST(TextScan, NextLineCutsAtLineFeeds) {
@@ -260,7 +260,7 @@ TEST(TextScan, NextLineCutsAtLineFeeds) {
         const char* cursor = text.c_str();
         std::string line;
         while (*cursor) {
-            NextLine(cursor, line, '\n');
+            core::NextLine(cursor, line, '\n');
             lines.push_back(line);
         }
         EXPECT_EQ(lines, expected);

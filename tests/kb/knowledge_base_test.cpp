@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/component_codes.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
 #include "host/qv_services.h"
@@ -320,14 +321,6 @@ TEST_F(KnowledgeBase, DescribesSelectionLogicWithClassesSidesAndAllowances) {
         EXPECT_TRUE(kinds.count(kind)) << "no selection logic for " << kind;
 }
 
-// The name of a component's selection logic: the category code padded or cut to 4
-// characters, the item type code padded to 5 and cut to 10, trailing blanks removed.
-std::string SelectionLogicName(const std::string& category, const std::string& item_type) {
-    std::string name = (category + "     ").substr(0, 4) + (item_type + "     ").substr(0, 10);
-    text_remove_trailing_blanks(name);
-    return name;
-}
-
 std::string NormalisedFluid(const std::string& fluid) {
     if (fluid.find("Steam") != std::string::npos || fluid.find("steam") != std::string::npos)
         return "Steam";
@@ -363,7 +356,8 @@ TEST_F(KnowledgeBase, SamplePlantsResolveIntoTheKnowledgeBase) {
             std::string category, item_type;
             component->GetCategoryCode(category);
             component->GetItemTypeCode(item_type);
-            std::string logic = SelectionLogicName(category, item_type);
+            std::string logic = core::SelectionLogicName(core::CategoryCode(category),
+                                                         core::ItemTypeCode(item_type));
             ASSERT_TRUE(Has("DESCRIP", logic)) << "no selection logic '" << logic << "'";
             logic_names.insert(logic);
             if (std::string type = Text("DESCRIP", logic, "type"); !type.empty()) logic = type;

@@ -1,9 +1,9 @@
-// Reading one component's results from MSRESULT (results_reader.h).
-#include "results_reader.h"
+// Reading one component's results from MSRESULT (msresult.h).
+#include "core/msresult.h"
 
 #include "host/qv_odb.h"
 
-namespace cli {
+namespace core {
 
 namespace {
 
@@ -78,7 +78,7 @@ std::optional<ComponentResults> ReadResults(const std::string& msresult_path,
 
     ComponentResults results;
     results.component = component;
-    for (const std::string& slot : ReadList(top, "Material Slot List")) {
+    for (const std::string& slot : ReadList(top, kMaterialSlotList)) {
         MaterialSlotResult entry;
         entry.slot = slot;
         for (const std::string& name : ReadList(top, slot.c_str())) {
@@ -86,13 +86,13 @@ std::optional<ComponentResults> ReadResults(const std::string& msresult_path,
             if (!object.IsValid()) continue;
             GradeResult grade;
             grade.object = name;
-            object.GetValue("Class", grade.grade);
-            grade.materials = ReadList(object, "Material");
+            object.GetValue(kGradeSlot, grade.grade);
+            grade.materials = ReadList(object, kMaterialSlot);
             entry.grades.push_back(std::move(grade));
         }
         results.material_slots.push_back(std::move(entry));
     }
-    for (const std::string& slot : ReadList(top, "Allowance Slot List")) {
+    for (const std::string& slot : ReadList(top, kAllowanceSlotList)) {
         AllowanceSlotResult entry;
         entry.slot = slot;
         std::vector<std::string> names = ReadList(top, slot.c_str());
@@ -105,7 +105,7 @@ std::optional<ComponentResults> ReadResults(const std::string& msresult_path,
         }
         results.allowance_slots.push_back(std::move(entry));
     }
-    std::vector<std::string> final_name = ReadList(top, "Final Slot Values");
+    std::vector<std::string> final_name = ReadList(top, kFinalSlotValues);
     if (!final_name.empty()) {
         CqvGenericObject object(0, db, final_name.front().c_str(), 0, nullptr, 0);
         if (object.IsValid()) results.final_values = FinalValues{final_name.front(),
@@ -114,4 +114,4 @@ std::optional<ComponentResults> ReadResults(const std::string& msresult_path,
     return results;
 }
 
-}  // namespace cli
+}  // namespace core

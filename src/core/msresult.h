@@ -1,15 +1,28 @@
-// What the results database MSRESULT holds for one component, read back through the host's
-// object-database layer the way the module stores it: the component results object names the
-// material slots (each with its grade result objects: grade and candidate materials), the
-// allowance slots (each with one allowance per grade) and, after a cost optimisation, the
-// final-values object with the values written into the component.
+// The results database MSRESULT: the names of its slots and objects, written by the module and
+// read by matsel and matsel-tools, and the one reader of what it holds for a component. Per
+// component one component results object, named after the component, lists the material slots
+// (each naming its grade result objects "<slot>-<grade>-<component>": grade and candidate
+// materials), the allowance slots (each naming its allowance result object
+// "<slot>-All Classes-<component>": one allowance per grade) and, after a cost optimisation,
+// the final-values object with the values written into the component.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace core {
+
+// Slots of the component results object.
+inline constexpr const char* kMaterialSlotList = "Material Slot List";
+inline constexpr const char* kAllowanceSlotList = "Allowance Slot List";
+inline constexpr const char* kFinalSlotValues = "Final Slot Values";
+// Slots of a grade result object.
+inline constexpr const char* kGradeSlot = "Class";
+inline constexpr const char* kMaterialSlot = "Material";
+// The middle part of an allowance result object's name.
+inline constexpr const char* kAllGrades = "All Classes";
+
 
 struct GradeResult {
     std::string object;  // the grade result object's name
@@ -60,4 +73,4 @@ struct ComponentResults {
 std::optional<ComponentResults> ReadResults(const std::string& msresult_path,
                                             const std::string& component);
 
-}  // namespace cli
+}  // namespace core
