@@ -14,23 +14,26 @@
 #include "floor.h"
 #include "host/qv_odb.h"
 #include "results.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The knowledge base the next requests read.
+core::DatabasePaths g_databases;
+
 void PointAt(const std::string& kb) {
     auto at = [&](const char* name) { return (fs::path(kb) / name).string(); };
-    g_db_paths.descrip = at("DESCRIP");
-    g_db_paths.menutext = at("MENUTEXT");
-    g_db_paths.material = at("MATERIAL");
-    g_db_paths.pxprop = at("PXPROP");
-    g_db_paths.plate = at("PLATE");
-    g_db_paths.applica = at("APPLICA");
-    g_db_paths.tubematl = at("TUBEMATL");
-    g_db_paths.cladmatl = at("CLADMATL");
+    g_databases.descrip = at("DESCRIP");
+    g_databases.menutext = at("MENUTEXT");
+    g_databases.material = at("MATERIAL");
+    g_databases.pxprop = at("PXPROP");
+    g_databases.plate = at("PLATE");
+    g_databases.applica = at("APPLICA");
+    g_databases.tubematl = at("TUBEMATL");
+    g_databases.cladmatl = at("CLADMATL");
 }
 
 // Every (material, rule text) of every corrosion object of a MATERIAL database.
@@ -74,6 +77,7 @@ struct Request {
         r.fluid = fluid;
         r.equipment_key = std::string(key);
         r.entry_name = std::string("Shell material");
+        r.databases = g_databases;
         for (int i = 0; i < 8; ++i) lists.push_back(list2_create());
         r.result_lists = lists.data();
         r.list_count = 8;

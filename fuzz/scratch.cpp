@@ -9,7 +9,6 @@
 
 #include "entries.h"
 #include "odb_store.h"
-#include "run/db_paths.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
@@ -63,16 +62,24 @@ const std::string& SampleKnowledgeBase() {
         // selection target rewrites its corrosion object in MATERIAL for every input.
         return dir.string();
     }();
-    const fs::path dir(kb);
-    g_db_paths.descrip = (dir / "DESCRIP").string();
-    g_db_paths.menutext = (dir / "MENUTEXT").string();
-    g_db_paths.material = (dir / "MATERIAL").string();
-    g_db_paths.pxprop = (dir / "PXPROP").string();
-    g_db_paths.plate = (dir / "PLATE").string();
-    g_db_paths.applica = (dir / "APPLICA").string();
-    g_db_paths.tubematl = (dir / "TUBEMATL").string();
-    g_db_paths.cladmatl = (dir / "CLADMATL").string();
     return kb;
+}
+
+const core::DatabasePaths& SampleDatabases() {
+    static const core::DatabasePaths paths = [] {
+        const fs::path dir(SampleKnowledgeBase());
+        core::DatabasePaths placed;
+        placed.descrip = (dir / "DESCRIP").string();
+        placed.menutext = (dir / "MENUTEXT").string();
+        placed.material = (dir / "MATERIAL").string();
+        placed.pxprop = (dir / "PXPROP").string();
+        placed.plate = (dir / "PLATE").string();
+        placed.applica = (dir / "APPLICA").string();
+        placed.tubematl = (dir / "TUBEMATL").string();
+        placed.cladmatl = (dir / "CLADMATL").string();
+        return placed;
+    }();
+    return paths;
 }
 
 void FastWrites(const std::string& db_path) {

@@ -12,7 +12,6 @@
 #include "entries.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
-#include "run/db_paths.h"
 #include "scratch.h"
 
 namespace fs = std::filesystem;
@@ -63,12 +62,12 @@ int main(int argc, char** argv) {
     }
     g_out = argv[1];
     fuzz::SampleKnowledgeBase();
-    const std::vector<std::string> plates = Objects(g_db_paths.plate);
+    const std::vector<std::string> plates = Objects(fuzz::SampleDatabases().plate);
 
     // Corrosion objects: their rule texts, default ranges, and the whole object.
-    for (const std::string& name : Objects(g_db_paths.material)) {
+    for (const std::string& name : Objects(fuzz::SampleDatabases().material)) {
         if (name.find(" - Corrosion") == std::string::npos) continue;
-        CqvGenericObject object(0, g_db_paths.material.c_str(), name.c_str(), 0, nullptr, 0);
+        CqvGenericObject object(0, fuzz::SampleDatabases().material.c_str(), name.c_str(), 0, nullptr, 0);
         CStrList slot_list;
         object.GetSlots(slot_list);
         std::string ranges[2];
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
     }
 
     // Temperature limits of the plate and tube materials.
-    for (const std::string* db : {&g_db_paths.plate, &g_db_paths.tubematl}) {
+    for (const std::string* db : {&fuzz::SampleDatabases().plate, &fuzz::SampleDatabases().tubematl}) {
         for (const std::string& name : Objects(*db)) {
             CqvGenericObject object(0, db->c_str(), name.c_str(), 0, nullptr, 0);
             for (const char* slot : {"MAX T", "MAX T -BS", "MAX T -JIS"}) {

@@ -16,7 +16,6 @@
 #include "host/qv_odb.h"
 #include "input.h"
 #include "platform/os.h"
-#include "run/db_paths.h"
 #include "core/grade_scale.h"
 #include "scratch.h"
 
@@ -44,11 +43,11 @@ struct Sample {
 const Sample& TheSample() {
     static const Sample sample = [] {
         SampleKnowledgeBase();
-        FastWrites(g_db_paths.material);
+        FastWrites(SampleDatabases().material);
         Sample s;
-        s.plates = ObjectNames(g_db_paths.plate);
-        s.tubes = ObjectNames(g_db_paths.tubematl);
-        CqvGenericObject menu(0, g_db_paths.menutext.c_str(), "Process equipment", 0, nullptr, 0);
+        s.plates = ObjectNames(SampleDatabases().plate);
+        s.tubes = ObjectNames(SampleDatabases().tubematl);
+        CqvGenericObject menu(0, SampleDatabases().menutext.c_str(), "Process equipment", 0, nullptr, 0);
         CStrList keys;
         menu.GetSlots(keys);
         for (int i = 0; i < keys.GetLength(); ++i) s.keys.emplace_back(keys.GetTextAt(i));
@@ -101,10 +100,10 @@ int Selection(const std::uint8_t* data, std::size_t size) {
 
     // The corrosion object, made afresh.
     {
-        CqvGenericObject old(0, g_db_paths.material.c_str(), kObject, 0, nullptr, 0);
+        CqvGenericObject old(0, SampleDatabases().material.c_str(), kObject, 0, nullptr, 0);
         if (old.IsValid()) old.Delete();
     }
-    CqvGenericObject object(0, g_db_paths.material.c_str(), kObject, 1, nullptr, 0);
+    CqvGenericObject object(0, SampleDatabases().material.c_str(), kObject, 1, nullptr, 0);
     FUZZ_CHECK(object.IsValid(), "creating the corrosion object");
     const std::string ranges[2] = {in.Until('\x1e'), in.Until('\x1e')};
     const char* const range_slots[2] = {"Temperature", "Concentration"};
@@ -140,6 +139,7 @@ int Selection(const std::uint8_t* data, std::size_t size) {
     request.design_code = code;
     request.fluid = "Fuzz Fluid";
     request.desired_grade = grade;
+    request.databases = SampleDatabases();
     request.result_lists = lists.data();
     request.list_count = kGradeCount;
 

@@ -7,7 +7,6 @@
 #include "explain_analysis.h"
 #include "engine/trace.h"
 #include "host/qv_odb.h"
-#include "run/db_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -147,12 +146,6 @@ std::string FormatFinding(const KbFinding& f) {
 std::vector<KbFinding> CheckRuleTexts(const std::string& dir) {
     std::vector<KbFinding> findings;
     const std::string material = (fs::path(dir) / "MATERIAL").string();
-    const DatabasePaths saved = g_db_paths;
-    struct Restore {
-        const DatabasePaths& saved;
-        ~Restore() { g_db_paths = saved; }
-    } restore{saved};
-    g_db_paths.material = material;
 
     CqvODB database(0, material.c_str(), 0);
     if (!database.IsValid() || !database.Exists()) {
@@ -179,6 +172,7 @@ std::vector<KbFinding> CheckRuleTexts(const std::string& dir) {
         request.concentration_tolerance = 10;
         request.desired_grade = "D";
         request.design_code = "ASME";
+        request.databases.material = material;
         CPlate selector;
         selector.BeginRun(&request);
         selector.SetCorrosionObjectName(object_name);

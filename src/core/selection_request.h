@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database_paths.h"
 #include "host/qv_lists.h"
 
 struct SelectionRequest {
@@ -18,6 +19,7 @@ struct SelectionRequest {
     std::string design_code;             // "Pressure vessel design code", or "ASME"
     std::string fluid;
     std::string desired_grade;
+    core::DatabasePaths databases;       // the run's knowledge base, read by the engine
     // One host list per grade (list_count of them). Engine output: list 0 holds the best grade
     // that received candidates (its grade text first, then the materials), list 1 the next.
     LIST2_HANDLE* result_lists = nullptr;

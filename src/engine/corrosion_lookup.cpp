@@ -4,7 +4,7 @@
 #include "engine/selectors.h"
 #include "core/text.h"
 #include "host/qv_odb.h"
-#include "run/db_paths.h"
+
 
 namespace {
 constexpr double kConfidenceFloor = 0.4;
@@ -15,9 +15,9 @@ bool IsOpen(const CqvGenericObject& object) { return object.IsValid() && object.
 
 int CPlate::GradeByCorrosion() {
     if (!request_) return 0;
-    CqvODB material(0, g_db_paths.material.c_str(), 0);
+    CqvODB material(0, request_->databases.material.c_str(), 0);
     if (!material.IsValid() || !material.Exists()) {
-        TraceMessage("%s %s.", "Could not open file", g_db_paths.material.c_str());
+        TraceMessage("%s %s.", "Could not open file", request_->databases.material.c_str());
         return 0;
     }
     if (!LocateCorrosionObject()) return 0;
@@ -30,16 +30,16 @@ int CPlate::LocateCorrosionObject() {
     engine::TraceSink* sink = engine::GetTraceSink();
     corrosion_object_ = request_->fluid + kCorrosionSuffix;
     {
-        CqvGenericObject object(0, g_db_paths.material.c_str(), corrosion_object_.c_str(), 0,
+        CqvGenericObject object(0, request_->databases.material.c_str(), corrosion_object_.c_str(), 0,
                                 nullptr, 0);
         if (IsOpen(object)) {
             if (sink) sink->CorrosionObject(request_->fluid, "", corrosion_object_, true);
             return 1;
         }
     }
-    CqvGenericObject pxprop(0, g_db_paths.pxprop.c_str(), request_->fluid.c_str(), 0, nullptr, 0);
+    CqvGenericObject pxprop(0, request_->databases.pxprop.c_str(), request_->fluid.c_str(), 0, nullptr, 0);
     if (!IsOpen(pxprop)) {
-        TraceMessage("%s %s.", "Could not open file", g_db_paths.pxprop.c_str());
+        TraceMessage("%s %s.", "Could not open file", request_->databases.pxprop.c_str());
         if (sink) sink->CorrosionObject(request_->fluid, "", "", false);
         return 0;
     }
@@ -48,7 +48,7 @@ int CPlate::LocateCorrosionObject() {
     std::string chemical;
     if (sink) chemical = corrosion_object_;
     corrosion_object_ += kCorrosionSuffix;
-    CqvGenericObject object(0, g_db_paths.material.c_str(), corrosion_object_.c_str(), 0, nullptr,
+    CqvGenericObject object(0, request_->databases.material.c_str(), corrosion_object_.c_str(), 0, nullptr,
                             0);
     const bool found = IsOpen(object);
     if (sink) sink->CorrosionObject(request_->fluid, chemical, corrosion_object_, found);
@@ -57,7 +57,7 @@ int CPlate::LocateCorrosionObject() {
 
 int CPlate::ReadDefaultRange(const char* slot, engine::Range& range) {
     engine::TraceSink* sink = engine::GetTraceSink();
-    CqvGenericObject object(0, g_db_paths.material.c_str(), corrosion_object_.c_str(), 0, nullptr,
+    CqvGenericObject object(0, request_->databases.material.c_str(), corrosion_object_.c_str(), 0, nullptr,
                             0);
     if (!IsOpen(object)) return 0;
     CqvSlot value;
@@ -82,7 +82,7 @@ int CPlate::ScanCorrosionRules() {
     max_grade_index_ = GradeIndex(request_->desired_grade.c_str());
     if (max_grade_index_ == -1) return 0;
 
-    CqvGenericObject object(0, g_db_paths.material.c_str(), corrosion_object_.c_str(), 0, nullptr,
+    CqvGenericObject object(0, request_->databases.material.c_str(), corrosion_object_.c_str(), 0, nullptr,
                             0);
     if (!IsOpen(object)) return 0;
     CStrList slots;

@@ -6,7 +6,7 @@
 #include "engine/selectors.h"
 #include "core/text.h"
 #include "host/qv_odb.h"
-#include "run/db_paths.h"
+
 
 namespace {
 bool IsOpen(const CqvODB& db) { return db.IsValid() && db.Exists(); }
@@ -19,7 +19,7 @@ bool Holds(const GradeList& list, const std::string& text) {
 // ---- CPlate: equivalent plate materials ----
 
 int CPlate::ApplyEquivalents() {
-    CqvODB plate(0, g_db_paths.plate.c_str(), 0);
+    CqvODB plate(0, request_->databases.plate.c_str(), 0);
     if (!IsOpen(plate)) return 0;
     for (GradeList& list : grade_lists_)
         if (list.size() > 1) ExpandPlateEquivalents(list, static_cast<int>(list.size()));
@@ -34,7 +34,7 @@ void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
     for (size_t i = 1; i < walked; ++i) {
         const std::string material = list[i];  // the list may grow below
         text.clear();
-        CqvGenericObject object(0, g_db_paths.plate.c_str(), material.c_str(), 0, nullptr, 0);
+        CqvGenericObject object(0, request_->databases.plate.c_str(), material.c_str(), 0, nullptr, 0);
         if (!IsOpen(object)) continue;
         object.GetValueWithInheritance("Equivalent plate materials", text, nullptr);
         const char* cursor = text.c_str();
@@ -49,8 +49,8 @@ void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
 
 // ---- CTube and CCast: mapped equivalents ----
 
-void engine::MapEquivalents(const char* object_name, GradeList& list) {
-    CqvGenericObject object(0, g_db_paths.plate.c_str(), object_name, 0, nullptr, 0);
+void engine::MapEquivalents(const char* plate_db, const char* object_name, GradeList& list) {
+    CqvGenericObject object(0, plate_db, object_name, 0, nullptr, 0);
     if (!IsOpen(object)) return;
     engine::TraceSink* sink = engine::GetTraceSink();
     std::string text;
@@ -79,7 +79,7 @@ int CTube::GradeByCorrosion() {
 }
 
 int CTube::ApplyEquivalents() {
-    CqvODB plate(0, g_db_paths.plate.c_str(), 0);
+    CqvODB plate(0, request_->databases.plate.c_str(), 0);
     if (!IsOpen(plate)) return 1;
     for (GradeList& list : grade_lists_)
         if (list.size() > 1) MapTubeEquivalents(list);
@@ -87,17 +87,17 @@ int CTube::ApplyEquivalents() {
 }
 
 void CTube::MapTubeEquivalents(GradeList& list) {
-    engine::MapEquivalents("Equivalent tube materials", list);
+    engine::MapEquivalents(request_->databases.plate.c_str(), "Equivalent tube materials", list);
 }
 
-int CTube::ApplyLimits() { return FilterByDatabase(g_db_paths.tubematl.c_str()); }
+int CTube::ApplyLimits() { return FilterByDatabase(request_->databases.tubematl.c_str()); }
 
 int CCast::GradeByCorrosion() {
     return CPlate::GradeByCorrosion() && CPlate::ApplyEquivalents() ? 1 : 0;
 }
 
 int CCast::ApplyEquivalents() {
-    CqvODB plate(0, g_db_paths.plate.c_str(), 0);
+    CqvODB plate(0, request_->databases.plate.c_str(), 0);
     if (!IsOpen(plate)) return 1;
     for (GradeList& list : grade_lists_)
         if (list.size() > 1) MapCastingEquivalents(list);
@@ -105,7 +105,8 @@ int CCast::ApplyEquivalents() {
 }
 
 void CCast::MapCastingEquivalents(GradeList& list) {
-    engine::MapEquivalents("Equivalent casting materials", list);
+    engine::MapEquivalents(request_->databases.plate.c_str(), "Equivalent casting materials",
+                           list);
 }
 
 int CCast::ApplyLimits() { return 1; }
@@ -117,7 +118,7 @@ int CClad::GradeByCorrosion() {
 }
 
 int CClad::ApplyEquivalents() {
-    CqvODB cladmatl(0, g_db_paths.cladmatl.c_str(), 0);
+    CqvODB cladmatl(0, request_->databases.cladmatl.c_str(), 0);
     if (!IsOpen(cladmatl)) return 1;
     for (GradeList& list : grade_lists_)
         if (list.size() > 1) KeepCladdingMaterials(list);
@@ -125,7 +126,7 @@ int CClad::ApplyEquivalents() {
 }
 
 void CClad::KeepCladdingMaterials(GradeList& list) {
-    CqvGenericObject object(0, g_db_paths.cladmatl.c_str(), "Process Side Cladding Material", 0,
+    CqvGenericObject object(0, request_->databases.cladmatl.c_str(), "Process Side Cladding Material", 0,
                             nullptr, 0);
     if (!IsOpen(object)) return;
     CStrList names;

@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "host/qv_odb.h"
 #include "platform/os.h"
-#include "run/db_paths.h"
+
 
 namespace {
 bool IsOpen(const CqvODB& db) { return db.IsValid() && db.Exists(); }
@@ -29,11 +29,11 @@ bool ReadLimit(const std::string& text, double& limit) {
 }
 }  // namespace
 
-int CPlate::ApplyLimits() { return FilterByDatabase(g_db_paths.plate.c_str()); }
+int CPlate::ApplyLimits() { return FilterByDatabase(request_->databases.plate.c_str()); }
 
 int CPlate::FilterByDatabase(const char* path) {
     CqvODB db(0, path, 0);
-    CqvODB applica(0, g_db_paths.applica.c_str(), 0);
+    CqvODB applica(0, request_->databases.applica.c_str(), 0);
     if (!IsOpen(db) || !IsOpen(applica)) return 1;
     CStrList names;
     db.GetObjects(names);

@@ -8,13 +8,14 @@
 #include "core/text.h"
 #include "engine/trace.h"
 #include "host/qv_odb.h"
-#include "run/db_paths.h"
+
 
 CMatlSel::CMatlSel() = default;
 CMatlSel::~CMatlSel() = default;
 
 int CMatlSel::Select(SelectionRequest* request, const char* class_name) {
     if (!request) return 0;
+    menutext_ = request->databases.menutext;
     int result = LoadEquipmentText(request->equipment_key.c_str());
     const int code = ClassCode(class_name);
     if (engine::TraceSink* sink = engine::GetTraceSink())
@@ -47,11 +48,11 @@ int CMatlSel::LoadEquipmentText(const char* key) {
         if (sink) sink->EquipmentText(wanted, true, true);
         return 1;
     }
-    CqvGenericObject object(0, g_db_paths.menutext.c_str(), "Process equipment", 0, nullptr, 0);
+    CqvGenericObject object(0, menutext_.c_str(), "Process equipment", 0, nullptr, 0);
     if (!object.IsValid() || !object.Exists()) {
         // Not cached: a later call with the same key tries again rather than passing unchecked.
         loaded_ = false;
-        TraceMessage("%s %s.", "Could not open file", g_db_paths.menutext.c_str());
+        TraceMessage("%s %s.", "Could not open file", menutext_.c_str());
         if (sink) sink->EquipmentText(wanted, false, false);
         return 0;
     }

@@ -19,10 +19,12 @@ public:
     int ClassCode(const char* class_name) const;
     // Reads the equipment text of key from MENUTEXT "Process equipment". A repeated key after a
     // successful lookup keeps the earlier text without opening MENUTEXT; a failed lookup is not
-    // cached. A key without a slot counts as found, with an empty text.
+    // cached. A key without a slot counts as found, with an empty text. MENUTEXT is the one of
+    // the request last given to Select (a bare name before the first).
     int LoadEquipmentText(const char* key);
 
 private:
+    std::string menutext_ = core::DatabasePaths().menutext;
     std::string equipment_text_;
     std::string cached_key_;
     bool loaded_ = false;  // cached_key_ holds the key of a successful lookup

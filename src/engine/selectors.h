@@ -158,5 +158,5 @@ public:
 namespace engine {
 // Shared by the tube and casting mappings: replaces each material of list by the value of the
 // PLATE object's slot of its name, or removes it when the list already holds that value.
-void MapEquivalents(const char* object_name, GradeList& list);
+void MapEquivalents(const char* plate_db, const char* object_name, GradeList& list);
 }  // namespace engine

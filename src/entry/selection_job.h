@@ -10,6 +10,7 @@
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
+#include "core/database_paths.h"
 #include "core/grade_scale.h"
 #include "core/selection_request.h"
 
@@ -112,4 +113,7 @@ public:
     CqvSimCase* simcase_ = nullptr;
     CqvProjectObject* component_ = nullptr;
     LIST2_HANDLE* grade_result_lists_ = nullptr;
+    // The run's databases: set by LocateKnowledgeBase, read by every step and copied into each
+    // selection request for the engine.
+    core::DatabasePaths databases_;
 };

@@ -11,7 +11,7 @@
 #include "optimise/final_value.h"
 #include "platform/os.h"
 #include "results/slot_list.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 
 namespace optimise {
 
@@ -44,7 +44,7 @@ double ParseNumber(const char* text) {
 
 int CSelectionJob::FindOptimumByCost() {
     if (!component_ || !component_->IsValid()) return 0;
-    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
                              nullptr, 0);
     if (!results::Present(results)) return 0;
     CStrList slots;
@@ -75,7 +75,7 @@ int CSelectionJob::FindOptimumByCost() {
     if (!results::Present(description)) return 0;
     std::string final_name;
     if (!CreateUniqueResultObject(final_name, core::kFinalSlotValues, "")) return 0;
-    CqvGenericObject final_object(project_, g_db_paths.msresult.c_str(), final_name.c_str(), 0,
+    CqvGenericObject final_object(project_, databases_.msresult.c_str(), final_name.c_str(), 0,
                                   nullptr, 0);
     if (!results::Present(final_object)) return 0;
     results.SetValue(core::kFinalSlotValues, final_name.c_str(), 0);
@@ -127,7 +127,7 @@ int CSelectionJob::OptimiseMaterialSlot(CqvProjectObject& area, CqvGenericObject
         CqvSlot material_holder(nullptr, 0);
         std::string grade;
         {
-            CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), object_name, 0,
+            CqvGenericObject stored(project_, databases_.msresult.c_str(), object_name, 0,
                                     nullptr, 0);
             if (!stored.IsValid()) continue;
             stored.GetValue(core::kMaterialSlot, material_holder);

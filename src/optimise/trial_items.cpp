@@ -10,7 +10,7 @@
 #include "host/qv_services.h"
 #include "platform/os.h"
 #include "results/slot_list.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ void CSelectionJob::GetGradeAllowance(CqvGenericObject& results, const char* all
     if (object_name.empty()) return;
     std::string from_units;
     {
-        CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), object_name.c_str(), 0,
+        CqvGenericObject stored(project_, databases_.msresult.c_str(), object_name.c_str(), 0,
                                 nullptr, 0);
         if (results::Present(stored)) stored.GetValue(grade, allowance, from_units);
     }

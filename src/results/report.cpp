@@ -10,7 +10,7 @@
 #include "platform/afx.h"
 #include "platform/os.h"
 #include "results/slot_list.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ int CSelectionJob::WriteFinalSelection() {
                 CStrList values;
                 bool opened = false;
                 {
-                    CqvGenericObject final_values(project_, g_db_paths.msresult.c_str(),
+                    CqvGenericObject final_values(project_, databases_.msresult.c_str(),
                                                   object_name, 0, nullptr, 0);
                     if (final_values.IsValid()) {
                         opened = true;

@@ -11,7 +11,7 @@
 #include "host/qv_services.h"
 #include "platform/os.h"
 #include "results/slot_list.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 
 namespace results {
 
@@ -53,11 +53,11 @@ void AppendToListSlot(CqvGenericObject& object, const char* slot, const char* en
 }
 
 // Deletes every object of the results database that names lists, skipping absent ones.
-void DeleteNamedObjects(CqvProject* project, const CStrList& names) {
+void DeleteNamedObjects(CqvProject* project, const char* msresult, const CStrList& names) {
     for (int i = 0; i < names.GetLength(); ++i) {
         const char* name = names.GetTextAt(i, nullptr);
         if (!name) continue;
-        CqvGenericObject object(project, g_db_paths.msresult.c_str(), name, 0, nullptr, 0);
+        CqvGenericObject object(project, msresult, name, 0, nullptr, 0);
         if (results::Present(object)) object.Delete();
     }
 }
@@ -67,7 +67,7 @@ void DeleteNamedObjects(CqvProject* project, const CStrList& names) {
 int CSelectionJob::UpdateResultsDatabase() {
     const char* component = component_->ObjectName();
     {
-        CqvGenericObject results(0, g_db_paths.msresult.c_str(), component, 0, nullptr, 0);
+        CqvGenericObject results(0, databases_.msresult.c_str(), component, 0, nullptr, 0);
         if (results::Present(results)) {
             for (const char* slot :
                  {core::kMaterialSlotList, core::kAllowanceSlotList, core::kFinalSlotValues}) {
@@ -80,7 +80,7 @@ int CSelectionJob::UpdateResultsDatabase() {
             if (!results.Delete()) return 0;
         }
     }
-    CqvGenericObject results(0, g_db_paths.msresult.c_str(), component, 1, nullptr, 0);
+    CqvGenericObject results(0, databases_.msresult.c_str(), component, 1, nullptr, 0);
     return results::Present(results) ? 1 : 0;
 }
 
@@ -90,7 +90,7 @@ int CSelectionJob::DeleteListedResults(CqvGenericObject& results, CStrList& name
         if (!entry) continue;
         CStrList listed;
         results::ReadSlotList(results, entry, listed);
-        DeleteNamedObjects(project_, listed);
+        DeleteNamedObjects(project_, databases_.msresult.c_str(), listed);
     }
     return 1;
 }
@@ -98,7 +98,7 @@ int CSelectionJob::DeleteListedResults(CqvGenericObject& results, CStrList& name
 void CSelectionJob::DeleteSlotResults(CqvGenericObject& results, const char* slot) {
     CStrList listed;
     results::ReadSlotList(results, slot, listed);
-    DeleteNamedObjects(project_, listed);
+    DeleteNamedObjects(project_, databases_.msresult.c_str(), listed);
 }
 
 int CSelectionJob::CreateUniqueResultObject(std::string& out, const char* first,
@@ -107,12 +107,12 @@ int CSelectionJob::CreateUniqueResultObject(std::string& out, const char* first,
                                               second ? second : "", component_->ObjectName());
     std::string candidate = base;
     for (int n = 1;; ++n) {
-        CqvGenericObject probe(project_, g_db_paths.msresult.c_str(), candidate.c_str(), 0,
+        CqvGenericObject probe(project_, databases_.msresult.c_str(), candidate.c_str(), 0,
                                nullptr, 0);
         if (!probe.IsValid()) break;
         candidate = platform::Format("%s-%d", base.c_str(), n);
     }
-    CqvGenericObject created(project_, g_db_paths.msresult.c_str(), candidate.c_str(), 1, nullptr,
+    CqvGenericObject created(project_, databases_.msresult.c_str(), candidate.c_str(), 1, nullptr,
                              0);
     if (!results::Present(created)) return 0;
     out = candidate;
@@ -120,7 +120,7 @@ int CSelectionJob::CreateUniqueResultObject(std::string& out, const char* first,
 }
 
 int CSelectionJob::ReadResultsSlotList(CStrList& list, const char* slot) {
-    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
                              nullptr, 0);
     if (!results::Present(results)) return 0;
     results::ReadSlotList(results, slot, list);
@@ -128,7 +128,7 @@ int CSelectionJob::ReadResultsSlotList(CStrList& list, const char* slot) {
 }
 
 int CSelectionJob::StoreMaterialResults(const char* material_slot) {
-    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
                              nullptr, 0);
     if (!results::Present(results)) return 0;
     AppendToListSlot(results, core::kMaterialSlotList, material_slot);
@@ -143,7 +143,7 @@ int CSelectionJob::StoreMaterialResults(const char* material_slot) {
         if (!MeetsObjective(grade.c_str())) continue;
         std::string name;
         if (!CreateUniqueResultObject(name, material_slot, grade.c_str())) continue;
-        CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name.c_str(), 0, nullptr,
+        CqvGenericObject stored(project_, databases_.msresult.c_str(), name.c_str(), 0, nullptr,
                                 0);
         if (!results::Present(stored)) continue;
         stored.SetValue(core::kGradeSlot, grade.c_str(), 0);
@@ -154,13 +154,13 @@ int CSelectionJob::StoreMaterialResults(const char* material_slot) {
 }
 
 int CSelectionJob::StoreAllowanceResults(const char* allowance_slot) {
-    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
                              nullptr, 0);
     if (!results::Present(results)) return 0;
     DeleteSlotResults(results, allowance_slot);
     std::string name;
     if (!CreateUniqueResultObject(name, allowance_slot, core::kAllGrades)) return 0;
-    CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name.c_str(), 0, nullptr, 0);
+    CqvGenericObject stored(project_, databases_.msresult.c_str(), name.c_str(), 0, nullptr, 0);
     if (!results::Present(stored)) return 0;
     results.SetValue(allowance_slot, name.c_str(), 0);
     AppendToListSlot(results, core::kAllowanceSlotList, allowance_slot);
@@ -178,7 +178,7 @@ int CSelectionJob::StoreAllowanceResults(const char* allowance_slot) {
 
 int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materials,
                                      CStrList& grades) {
-    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
                              nullptr, 0);
     if (!results::Present(results)) return 0;
     CqvSlot holder(nullptr, 0);
@@ -193,7 +193,7 @@ int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materi
         CqvSlot material_holder(nullptr, 0);
         std::string grade;
         {
-            CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name, 0, nullptr, 0);
+            CqvGenericObject stored(project_, databases_.msresult.c_str(), name, 0, nullptr, 0);
             if (!stored.IsValid()) continue;
             stored.GetValue(core::kMaterialSlot, material_holder);
             stored.GetValue(core::kGradeSlot, grade);

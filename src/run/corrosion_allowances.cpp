@@ -7,7 +7,7 @@
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "platform/os.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::size_t AfterMarker(const std::string& text) {
 // keeps an empty allowance; a marker followed by no number gives 0.
 int CSelectionJob::SetCorrosionAllowances() {
     status_write(8, 4, core::kStatusCorrosionRates);
-    CqvGenericObject rates(0, g_db_paths.material.c_str(), "Corrosion Rates - Plate", 0, nullptr,
+    CqvGenericObject rates(0, databases_.material.c_str(), "Corrosion Rates - Plate", 0, nullptr,
                            0);
     if (!rates.IsValid() || !rates.Exists()) return 0;
     const int count = grade_count_ < kGradeCount ? grade_count_ : kGradeCount;

@@ -3,7 +3,7 @@
 #include "core/component_codes.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 
 std::string CSelectionJob::SelectionLogicName() const {
     return core::SelectionLogicName(category_code_, item_type_code_);
@@ -16,13 +16,13 @@ int CSelectionJob::LoadSelectionLogic(CStrList& names, CStrList& values, const c
     std::string type;
     int loaded = 0;
     {
-        CqvGenericObject logic(0, g_db_paths.descrip.c_str(), logic_name, 0, nullptr, 0);
+        CqvGenericObject logic(0, databases_.descrip.c_str(), logic_name, 0, nullptr, 0);
         if (!logic.IsValid() || !logic.Exists()) return 0;
         if (!logic.GetValue("type", type)) type.clear();
         if (type.empty()) loaded = logic.LoadAllSlots(names, values, 0, QV_SLOT_ANY);
     }
     if (!loaded && !type.empty()) {
-        CqvGenericObject logic(0, g_db_paths.descrip.c_str(), type.c_str(), 0, nullptr, 0);
+        CqvGenericObject logic(0, databases_.descrip.c_str(), type.c_str(), 0, nullptr, 0);
         if (!logic.IsValid() || !logic.Exists()) return 0;
         loaded = logic.LoadAllSlots(names, values, 0, QV_SLOT_ANY);
     }

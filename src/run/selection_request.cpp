@@ -66,6 +66,7 @@ int CSelectionJob::FillSelectionRequest(SelectionRequest* request, const char* e
     request->temperature = temperature;
     request->fluid = TextOrEmpty(fluid);
     if (!ReadDesignCode(request->design_code)) request->design_code = "ASME";
+    request->databases = databases_;
     return 1;
 }
 

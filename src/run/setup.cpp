@@ -9,7 +9,7 @@
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "platform/os.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 #include "core/text.h"
 
 int CSelectionJob::RunSetup() {
@@ -51,7 +51,7 @@ int CSelectionJob::LocateKnowledgeBase() {
     std::string cache_dir;
     if (!ZEKRegGetInstallDir("SystemCacheDir", cache_dir, 255)) return 0;
 
-    DatabasePaths& paths = g_db_paths;
+    core::DatabasePaths& paths = databases_;
     auto place = [&](const core::DatabaseCheck& database) {
         if (database.folder == core::DatabaseFolder::kBare) return;
         const std::string& dir =

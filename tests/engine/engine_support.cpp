@@ -40,20 +40,33 @@ std::vector<std::vector<std::string>> Request::Lists() const {
     return out;
 }
 
-KnowledgeBase::KnowledgeBase(const std::map<std::string, std::string>& yaml_by_name)
-    : saved_(g_db_paths) {
-    fixture::WriteDatabases(dir_.Path(), yaml_by_name);
-    g_db_paths.descrip = dir_ / "DESCRIP";
-    g_db_paths.menutext = dir_ / "MENUTEXT";
-    g_db_paths.material = dir_ / "MATERIAL";
-    g_db_paths.pxprop = dir_ / "PXPROP";
-    g_db_paths.plate = dir_ / "PLATE";
-    g_db_paths.applica = dir_ / "APPLICA";
-    g_db_paths.tubematl = dir_ / "TUBEMATL";
-    g_db_paths.cladmatl = dir_ / "CLADMATL";
+namespace {
+const core::DatabasePaths kBareNames;
+const core::DatabasePaths* g_current = &kBareNames;
+}  // namespace
+
+SelectionRequest* Request::get() {
+    request_.databases = KnowledgeBase::Current();
+    return &request_;
 }
 
-KnowledgeBase::~KnowledgeBase() { g_db_paths = saved_; }
+KnowledgeBase::KnowledgeBase(const std::map<std::string, std::string>& yaml_by_name)
+    : saved_(g_current) {
+    fixture::WriteDatabases(dir_.Path(), yaml_by_name);
+    paths_.descrip = dir_ / "DESCRIP";
+    paths_.menutext = dir_ / "MENUTEXT";
+    paths_.material = dir_ / "MATERIAL";
+    paths_.pxprop = dir_ / "PXPROP";
+    paths_.plate = dir_ / "PLATE";
+    paths_.applica = dir_ / "APPLICA";
+    paths_.tubematl = dir_ / "TUBEMATL";
+    paths_.cladmatl = dir_ / "CLADMATL";
+    g_current = &paths_;
+}
+
+KnowledgeBase::~KnowledgeBase() { g_current = saved_; }
+
+const core::DatabasePaths& KnowledgeBase::Current() { return *g_current; }
 
 void KnowledgeBase::Write(const std::string& name, const std::string& yaml) {
     fixture::WriteDatabases(dir_.Path(), {{name, yaml}});

@@ -1,6 +1,6 @@
 // Helpers of the engine tests: a selection request with its eight host result lists, a
-// knowledge base of object databases built from YAML in a temporary directory (the module-wide
-// database paths point at it for the test's lifetime), and a trace sink that records what the
+// knowledge base of object databases built from YAML in a temporary directory (the requests
+// of the test carry its paths for the knowledge base's lifetime), and a trace sink that records what the
 // engine reports.
 #pragma once
 
@@ -10,21 +10,22 @@
 
 #include "engine/trace.h"
 #include "host/qv_lists.h"
-#include "run/db_paths.h"
+#include "core/database_paths.h"
 #include "core/selection_request.h"
 #include "support/fixture.h"
 
 namespace enginetest {
 
-// A request as a run fills it: 100 concentration, tolerances 10, confidence 1, "ASME", "C".
+// A request as a run fills it: 100 concentration, tolerances 10, confidence 1, "ASME", "C",
+// and the databases of the knowledge base alive when it is used (bare names without one).
 class Request {
 public:
     explicit Request(double temperature = 100, const std::string& fluid = "Acid");
     ~Request();
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
-    SelectionRequest* operator->() { return &request_; }
-    SelectionRequest* get() { return &request_; }
+    SelectionRequest* operator->() { return get(); }
+    SelectionRequest* get();
     // The entries of result list i.
     std::vector<std::string> List(int i) const;
     // Every result list, empty ones included.
@@ -36,8 +37,9 @@ private:
 };
 
 // Object databases written from YAML (name -> text) into a temporary directory; every database
-// path of g_db_paths points into it (a database not given is a missing file there). The
-// previous paths come back on destruction.
+// path of Paths() points into it (a database not given is a missing file there). While it
+// lives, the tests' requests (Request) carry those paths; the previous ones come back on
+// destruction.
 class KnowledgeBase {
 public:
     explicit KnowledgeBase(const std::map<std::string, std::string>& yaml_by_name);
@@ -45,13 +47,17 @@ public:
     KnowledgeBase(const KnowledgeBase&) = delete;
     KnowledgeBase& operator=(const KnowledgeBase&) = delete;
     std::string PathOf(const std::string& name) const { return dir_ / name; }
+    const core::DatabasePaths& Paths() const { return paths_; }
+    // The paths of the knowledge base alive now (bare names when there is none).
+    static const core::DatabasePaths& Current();
     // Writes (or replaces) one database later.
     void Write(const std::string& name, const std::string& yaml);
     void Remove(const std::string& name);
 
 private:
     fixture::TempDir dir_;
-    DatabasePaths saved_;
+    core::DatabasePaths paths_;
+    const core::DatabasePaths* saved_;
 };
 
 // Records diagnostics and rule lines; installed for its lifetime.

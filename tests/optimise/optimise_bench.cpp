@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "platform/os.h"
-#include "run/db_paths.h"
 
 namespace optimise_test {
 
@@ -32,16 +31,15 @@ std::string CostDatabase(const std::map<std::string, double>& prices) {
 Bench::Bench(const std::string& project_yaml, const std::map<std::string, std::string>& dbs) {
     wb::Host::Get().Reset();
     wb::Host::Get().SetQuiet(true);
-    g_db_paths = DatabasePaths{};
     std::filesystem::create_directories(dir_ / "kb");
     std::filesystem::create_directories(dir_ / "work");
     fixture::WriteDatabases(dir_ / "kb", dbs);
     wb::Host::Get().SetKnowledgeBase(dir_ / "kb");
-    if (dbs.count("DESCRIP")) g_db_paths.descrip = dir_ / "kb/DESCRIP";
+    if (dbs.count("DESCRIP")) paths_.descrip = dir_ / "kb/DESCRIP";
     cwd_ = std::make_unique<fixture::ScopedCwd>(dir_ / "work");
     store_ = wb::ProjectStore::FromYaml(project_yaml, "project.yaml", dir_ / "project.db");
-    g_db_paths.msresult = dir_ / "work/MSRESULT";
-    CqvODB created(0, g_db_paths.msresult.c_str(), 1);
+    paths_.msresult = dir_ / "work/MSRESULT";
+    CqvODB created(0, paths_.msresult.c_str(), 1);
     if (!created.Exists()) throw std::runtime_error("MSRESULT not created");
     ReopenStore();
 }
@@ -63,6 +61,7 @@ void Bench::ReopenStore() {
     if (!component_) throw std::runtime_error("no component E-101");
     job_ = std::make_unique<CSelectionJob>(store_->Project(), component_.get(), store_->SimCase(),
                                            store_->DescriptionPath("E-101").c_str());
+    job_->databases_ = paths_;
     job_->category_code_ = "HE  ";
     job_->item_type_code_ = "TEMA     ";
     job_->desired_class_ = "C";
@@ -71,7 +70,7 @@ void Bench::ReopenStore() {
 std::string Bench::DescriptionPath() const { return store_->DescriptionPath("E-101"); }
 
 void Bench::LoadResults(const std::string& yaml) {
-    wb::LoadObjectDatabase(yaml, "MSRESULT.yaml", g_db_paths.msresult);
+    wb::LoadObjectDatabase(yaml, "MSRESULT.yaml", paths_.msresult);
 }
 
 bool Bench::AreaExists(const std::string& name) {
@@ -80,12 +79,12 @@ bool Bench::AreaExists(const std::string& name) {
 }
 
 bool Bench::HasResult(const std::string& object) const {
-    CqvGenericObject handle(0, g_db_paths.msresult.c_str(), object.c_str(), 0, nullptr, 0);
+    CqvGenericObject handle(0, paths_.msresult.c_str(), object.c_str(), 0, nullptr, 0);
     return handle.IsValid() && handle.Exists();
 }
 
 std::vector<std::string> Bench::ResultObjects() const {
-    CqvODB db(0, g_db_paths.msresult.c_str(), 0);
+    CqvODB db(0, paths_.msresult.c_str(), 0);
     CStrList names;
     db.GetObjects(names);
     std::vector<std::string> out;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database_paths.h"
 #include "entry/selection_job.h"
 #include "support/fixture.h"
 #include "workbench.h"
@@ -36,6 +37,8 @@ public:
     void LoadResults(const std::string& yaml);
     // The run object for E-101 (codes "HE  " and "TEMA     " set, objective "C").
     CSelectionJob& Job() { return *job_; }
+    // The databases the job was given: MSRESULT in the work directory.
+    const core::DatabasePaths& Paths() const { return paths_; }
     CqvProject* Project() { return store_->Project(); }
     CqvProjectObject& Component() { return *component_; }
     std::string DescriptionPath() const;
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<fixture::ScopedCwd> cwd_;
     std::unique_ptr<wb::ProjectStore> store_;
     std::unique_ptr<CqvProjectObject> component_;
+    core::DatabasePaths paths_;
     std::unique_ptr<CSelectionJob> job_;
 };
 

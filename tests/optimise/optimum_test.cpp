@@ -10,7 +10,6 @@
 #include "optimise/final_value.h"
 #include "optimise_bench.h"
 #include "platform/os.h"
-#include "run/db_paths.h"
 
 namespace {
 
@@ -115,9 +114,9 @@ TEST(OptimumByCost, CheapestOfEachSlotIsWritten) {
 
     const std::string final_name = "Final Slot Values--E-101";
     {
-        CqvGenericObject results(0, g_db_paths.msresult.c_str(), "E-101", 0, nullptr, 0);
+        CqvGenericObject results(0, bench.Paths().msresult.c_str(), "E-101", 0, nullptr, 0);
         EXPECT_EQ(TextOf(results, "Final Slot Values"), final_name);
-        CqvGenericObject final_values(0, g_db_paths.msresult.c_str(), final_name.c_str(), 0,
+        CqvGenericObject final_values(0, bench.Paths().msresult.c_str(), final_name.c_str(), 0,
                                       nullptr, 0);
         CStrList slots;
         final_values.GetSlots(slots, 0, 0);
@@ -176,7 +175,7 @@ TEST(OptimumByCost, FreeOrUncostedCandidatesNeverWin) {
     bench.ReopenStore();
     EXPECT_EQ(TextOf(bench.Component(), "Shell material"), "M5");
     EXPECT_EQ(NumberOf(bench.Component(), "Shell allowance"), "");
-    CqvGenericObject final_values(0, g_db_paths.msresult.c_str(), "Final Slot Values--E-101", 0,
+    CqvGenericObject final_values(0, bench.Paths().msresult.c_str(), "Final Slot Values--E-101", 0,
                                   nullptr, 0);
     CStrList slots;
     final_values.GetSlots(slots, 0, 0);
@@ -194,7 +193,7 @@ TEST(OptimumByCost, NoWinnerLeavesEverythingAsItWas) {
     EXPECT_FALSE(bench.AreaExists("__MSAREA_"));
     EXPECT_EQ(bench.ResultObjects(), before);
     {
-        CqvGenericObject results(0, g_db_paths.msresult.c_str(), "E-101", 0, nullptr, 0);
+        CqvGenericObject results(0, bench.Paths().msresult.c_str(), "E-101", 0, nullptr, 0);
         EXPECT_EQ(TextOf(results, "Final Slot Values"), "");
         CqvGenericObject description(0, bench.DescriptionPath().c_str(), "ZEK Component", 0,
                                      nullptr, 0);
@@ -324,7 +323,7 @@ TEST(OptimumByCost, FinalValuesWithHashes) {
     bench.LoadResults(Results(slots, {}));
     ASSERT_EQ(bench.Job().FindOptimumByCost(), 1);
     bench.ReopenStore();
-    CqvGenericObject final_values(0, g_db_paths.msresult.c_str(), "Final Slot Values--E-101", 0,
+    CqvGenericObject final_values(0, bench.Paths().msresult.c_str(), "Final Slot Values--E-101", 0,
                                   nullptr, 0);
     CqvGenericObject description(0, bench.DescriptionPath().c_str(), "ZEK Component", 0,
                                  nullptr, 0);
@@ -346,7 +345,7 @@ TEST(OptimumByCost, TrialNumbersRunOnAcrossSlots) {
     std::string area_name;
     ASSERT_EQ(bench.Job().CreateTrialArea(area_name), 1);
     CqvProjectObject area(area_name.c_str(), 155, bench.Project(), 0);
-    CqvGenericObject results(bench.Project(), g_db_paths.msresult.c_str(), "E-101", 0, nullptr,
+    CqvGenericObject results(bench.Project(), bench.Paths().msresult.c_str(), "E-101", 0, nullptr,
                              0);
     CStrList names;
     CStrList values;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "optimise_bench.h"
-#include "run/db_paths.h"
 #include "platform/os.h"
 
 namespace {
@@ -198,7 +197,7 @@ TEST(TrialItems, GradeAllowanceInTheDescriptionUnits) {
     for (const Case& c : cases) {
         Bench bench(Project(c.unit_system, kDescription), {});
         bench.LoadResults(results);
-        CqvGenericObject results_object(bench.Project(), g_db_paths.msresult.c_str(), "E-101", 0,
+        CqvGenericObject results_object(bench.Project(), bench.Paths().msresult.c_str(), "E-101", 0,
                                         nullptr, 0);
         double allowance = -1;
         std::string units = "junk";

@@ -9,7 +9,6 @@
 
 #include "entry/matsel_export.h"
 #include "optimise_bench.h"
-#include "run/db_paths.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ public:
     WholeRun() {
         wb::Host::Get().Reset();
         wb::Host::Get().SetQuiet(true);
-        g_db_paths = DatabasePaths{};
         fs::create_directories(dir_ / "kb");
         fs::create_directories(dir_ / "work");
         for (const auto& entry : fs::directory_iterator(fixture::SourceDir() + "/kb"))
@@ -56,6 +54,8 @@ public:
         component_.reset(store_->OpenComponent("E-101"));
     }
     CqvProjectObject& Component() { return *component_; }
+    // The results database the run keeps in its work directory.
+    std::string Msresult() const { return dir_ / "work/MSRESULT"; }
     CqvProject* Project() { return store_->Project(); }
     std::string DescriptionPath() const { return store_->DescriptionPath("E-101"); }
     std::string Report() const { return fixture::ReadFile(dir_ / "work/MATL_SEL.MRP"); }
@@ -86,7 +86,7 @@ TEST(WholeRun, CancelTriesNothing) {
     const std::string report = run.Report();
     EXPECT_EQ(report.find("FINAL SELECTION"), std::string::npos);
     EXPECT_NE(report.find("EXTENDED LIST OF MATERIALS"), std::string::npos);
-    CqvGenericObject results(0, g_db_paths.msresult.c_str(), "E-101", 0, nullptr, 0);
+    CqvGenericObject results(0, run.Msresult().c_str(), "E-101", 0, nullptr, 0);
     EXPECT_EQ(TextOf(results, "Final Slot Values"), "");
     run.Reopen();
     EXPECT_EQ(TextOf(run.Component(), "Tube material"), "SA-179");
@@ -98,9 +98,9 @@ TEST(WholeRun, OkWritesTheCheapestAndASecondRunStartsAfresh) {
     EXPECT_FALSE(AreaExists(run.Project(), "__MSAREA_"));
     std::vector<std::string> materials;
     {
-        CqvGenericObject results(0, g_db_paths.msresult.c_str(), "E-101", 0, nullptr, 0);
+        CqvGenericObject results(0, run.Msresult().c_str(), "E-101", 0, nullptr, 0);
         EXPECT_EQ(TextOf(results, "Final Slot Values"), "Final Slot Values--E-101");
-        CqvGenericObject final_values(0, g_db_paths.msresult.c_str(), "Final Slot Values--E-101",
+        CqvGenericObject final_values(0, run.Msresult().c_str(), "Final Slot Values--E-101",
                                       0, nullptr, 0);
         ASSERT_TRUE(final_values.IsValid());
         CStrList names;
@@ -136,19 +136,19 @@ TEST(WholeRun, OkWritesTheCheapestAndASecondRunStartsAfresh) {
     // keeps the first final-values object, so its own takes "-1".
     CStrList before;
     {
-        CqvODB db(0, g_db_paths.msresult.c_str(), 0);
+        CqvODB db(0, run.Msresult().c_str(), 0);
         db.GetObjects(before);
     }
     ASSERT_EQ(run.Run(wb::Answer::kOk), 1);
     CStrList after;
     {
-        CqvODB db(0, g_db_paths.msresult.c_str(), 0);
+        CqvODB db(0, run.Msresult().c_str(), 0);
         db.GetObjects(after);
     }
     EXPECT_EQ(after.GetLength(), before.GetLength() + 1);
     for (int i = 0; i < before.GetLength(); ++i)
         EXPECT_TRUE(after.IsMember(before.GetTextAt(i, nullptr))) << before.GetTextAt(i, nullptr);
-    CqvGenericObject results(0, g_db_paths.msresult.c_str(), "E-101", 0, nullptr, 0);
+    CqvGenericObject results(0, run.Msresult().c_str(), "E-101", 0, nullptr, 0);
     EXPECT_EQ(TextOf(results, "Final Slot Values"), "Final Slot Values--E-101-1");
 }
 

@@ -10,7 +10,6 @@
 
 #include "platform/afx.h"
 #include "results_bench.h"
-#include "run/db_paths.h"
 
 namespace {
 
@@ -179,7 +178,7 @@ TEST(Report, LongNamesPushColumns) {
                       "      Material: [T1]\n");
     // Tube lists an object whose "Class" is missing: its material has an empty grade.
     {
-        CqvGenericObject results(0, g_db_paths.msresult.c_str(), "E-101", 0, nullptr, 0);
+        CqvGenericObject results(0, bench.Paths().msresult.c_str(), "E-101", 0, nullptr, 0);
         results.SetValue("Tube", "Tube-A-E-101", 0);
     }
     ASSERT_EQ(bench.Job().WriteReport("MATL_SEL.MRP"), 1);

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "run/db_paths.h"
 
 namespace results_test {
 
@@ -29,16 +28,16 @@ std::vector<std::string> Entries(const CStrList& list) {
 Bench::Bench() {
     wb::Host::Get().Reset();
     wb::Host::Get().SetQuiet(true);
-    g_db_paths = DatabasePaths{};
     cwd_ = std::make_unique<fixture::ScopedCwd>(dir_.Path());
     store_ = wb::ProjectStore::FromYaml(kProject, "project.yaml", dir_ / "project.db");
     component_.reset(store_->OpenComponent("E-101"));
     if (!component_) throw std::runtime_error("no component E-101");
-    g_db_paths.msresult = dir_ / "MSRESULT";
-    CqvODB created(0, g_db_paths.msresult.c_str(), 1);
+    paths_.msresult = dir_ / "MSRESULT";
+    CqvODB created(0, paths_.msresult.c_str(), 1);
     if (!created.Exists()) throw std::runtime_error("MSRESULT not created");
     job_ = std::make_unique<CSelectionJob>(store_->Project(), component_.get(), store_->SimCase(),
                                            store_->DescriptionPath("E-101").c_str());
+    job_->databases_ = paths_;
     job_->desired_class_ = "C";
 }
 
@@ -51,23 +50,23 @@ Bench::~Bench() {
 }
 
 void Bench::LoadResults(const std::string& yaml) {
-    wb::LoadObjectDatabase(yaml, "MSRESULT.yaml", g_db_paths.msresult);
+    wb::LoadObjectDatabase(yaml, "MSRESULT.yaml", paths_.msresult);
 }
 
 std::vector<std::string> Bench::Objects() const {
-    CqvODB db(0, g_db_paths.msresult.c_str(), 0);
+    CqvODB db(0, paths_.msresult.c_str(), 0);
     CStrList names;
     db.GetObjects(names);
     return Entries(names);
 }
 
 bool Bench::Has(const std::string& object) const {
-    CqvGenericObject handle(0, g_db_paths.msresult.c_str(), object.c_str(), 0, nullptr, 0);
+    CqvGenericObject handle(0, paths_.msresult.c_str(), object.c_str(), 0, nullptr, 0);
     return handle.IsValid() && handle.Exists();
 }
 
 std::vector<std::string> Bench::List(const std::string& object, const std::string& slot) const {
-    CqvGenericObject handle(0, g_db_paths.msresult.c_str(), object.c_str(), 0, nullptr, 0);
+    CqvGenericObject handle(0, paths_.msresult.c_str(), object.c_str(), 0, nullptr, 0);
     CqvSlot value;
     CStrList list;
     if (handle.GetValue(slot.c_str(), value)) {
@@ -78,14 +77,14 @@ std::vector<std::string> Bench::List(const std::string& object, const std::strin
 }
 
 std::vector<std::string> Bench::Slots(const std::string& object) const {
-    CqvGenericObject handle(0, g_db_paths.msresult.c_str(), object.c_str(), 0, nullptr, 0);
+    CqvGenericObject handle(0, paths_.msresult.c_str(), object.c_str(), 0, nullptr, 0);
     CStrList names;
     handle.GetSlots(names, 0, 0);
     return Entries(names);
 }
 
 std::string Bench::Text(const std::string& object, const std::string& slot) const {
-    CqvGenericObject handle(0, g_db_paths.msresult.c_str(), object.c_str(), 0, nullptr, 0);
+    CqvGenericObject handle(0, paths_.msresult.c_str(), object.c_str(), 0, nullptr, 0);
     std::string text;
     handle.GetValue(slot.c_str(), text);
     return text;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database_paths.h"
 #include "entry/selection_job.h"
 #include "support/fixture.h"
 #include "workbench.h"
@@ -25,6 +26,8 @@ public:
     // Replaces MSRESULT by the objects of a YAML text.
     void LoadResults(const std::string& yaml);
     CSelectionJob& Job() { return *job_; }
+    // The databases the job was given: MSRESULT in the work directory.
+    const core::DatabasePaths& Paths() const { return paths_; }
 
     // What MSRESULT holds.
     std::vector<std::string> Objects() const;
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<fixture::ScopedCwd> cwd_;
     std::unique_ptr<wb::ProjectStore> store_;
     std::unique_ptr<CqvProjectObject> component_;
+    core::DatabasePaths paths_;
     std::unique_ptr<CSelectionJob> job_;
 };
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "results_bench.h"
-#include "run/db_paths.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ TEST(ResultsDatabase, AllowanceValues) {
         EXPECT_EQ(bench.Text("E-101", "Shell allowance"), object) << c.text;
         EXPECT_EQ(bench.List("E-101", "Allowance Slot List"), Names{"Shell allowance"});
         ASSERT_TRUE(bench.Has(object)) << c.text;
-        CqvGenericObject stored(0, g_db_paths.msresult.c_str(), object.c_str(), 0, nullptr, 0);
+        CqvGenericObject stored(0, bench.Paths().msresult.c_str(), object.c_str(), 0, nullptr, 0);
         double number = 0;
         std::string units;
         EXPECT_EQ(stored.GetValue("A", number, units) != 0, c.stored) << c.text;
@@ -155,7 +154,7 @@ TEST(ResultsDatabase, SecondRunResetsAndReusesBaseNames) {
             std::string final_values;
             ASSERT_EQ(job.CreateUniqueResultObject(final_values, "Final Slot Values", ""), 1);
             EXPECT_EQ(final_values, "Final Slot Values--E-101");
-            CqvGenericObject results(0, g_db_paths.msresult.c_str(), "E-101", 0, nullptr, 0);
+            CqvGenericObject results(0, bench.Paths().msresult.c_str(), "E-101", 0, nullptr, 0);
             results.SetValue("Final Slot Values", final_values.c_str(), 0);
         }
         SCOPED_TRACE("run " + std::to_string(run));

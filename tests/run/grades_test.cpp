@@ -3,7 +3,6 @@
 
 #include <clocale>
 
-#include "run/db_paths.h"
 #include "run_bench.h"
 
 namespace {
@@ -84,8 +83,8 @@ TEST(CorrosionAllowances, RateAfterTheMarker) {
         material += c.rate_text ? std::string("      A: \"") + c.rate_text + "\"\n"
                                 : std::string("      B: 1 to 2\n");
         Bench bench(run_test::Kb{{"MATERIAL", material}});
-        g_db_paths.material = bench.KbPath("MATERIAL");
         CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
+        job.databases_.material = bench.KbPath("MATERIAL");
         job.equipment_life_ = c.life;
         ASSERT_EQ(job.SetCorrosionAllowances(), 1) << row;
         EXPECT_EQ(job.grade_allowance_[0], c.allowance) << row;
@@ -98,8 +97,8 @@ TEST(CorrosionAllowances, RateAfterTheMarker) {
 
 TEST(CorrosionAllowances, EveryGradeFromItsOwnSlot) {
     Bench bench;
-    g_db_paths.material = bench.KbPath("MATERIAL");
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
+    job.databases_.material = bench.KbPath("MATERIAL");
     job.equipment_life_ = 10;
     ASSERT_EQ(job.SetCorrosionAllowances(), 1);
     const char* expected[kGradeCount] = {"0.0254", "0.127", "0.254", "0.508",
@@ -111,10 +110,10 @@ TEST(CorrosionAllowances, EveryGradeFromItsOwnSlot) {
 TEST(CorrosionAllowances, DecimalCommaLocaleReadsAndPrintsAPoint) {
     Bench bench(run_test::Kb{{"MATERIAL",
                   "objects:\n  - name: Corrosion Rates - Plate\n    slots:\n      A: 0.5 to 2.5\n"}});
-    g_db_paths.material = bench.KbPath("MATERIAL");
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, fixture::kDecimalCommaLocale)) GTEST_SKIP() << "no de_DE.UTF-8 locale";
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
+    job.databases_.material = bench.KbPath("MATERIAL");
     job.equipment_life_ = 4;
     int result = job.SetCorrosionAllowances();
     std::setlocale(LC_ALL, previous.c_str());
@@ -124,8 +123,8 @@ TEST(CorrosionAllowances, DecimalCommaLocaleReadsAndPrintsAPoint) {
 
 TEST(CorrosionAllowances, MissingRatesObjectFailsAfterTheFirstText) {
     Bench bench(run_test::Kb{{"MATERIAL", "objects:\n  - name: Other\n    slots:\n      A: 1 to 2\n"}});
-    g_db_paths.material = bench.KbPath("MATERIAL");
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
+    job.databases_.material = bench.KbPath("MATERIAL");
     job.equipment_life_ = 10;
     EXPECT_EQ(job.SetCorrosionAllowances(), 0);
     EXPECT_EQ(run_test::StatusLines(),

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "run/db_paths.h"
 
 namespace run_test {
 
@@ -73,7 +72,6 @@ std::vector<std::string> StatusLines() {
 Bench::Bench(const Kb& kb_overrides) {
     wb::Host::Get().Reset();
     wb::Host::Get().SetQuiet(true);
-    g_db_paths = DatabasePaths{};
     std::filesystem::create_directories(KbDir());
     std::filesystem::create_directories(WorkDir());
     auto kb = MinimalKnowledgeBase();

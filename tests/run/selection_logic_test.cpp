@@ -2,7 +2,6 @@
 // material entry.
 #include <gtest/gtest.h>
 
-#include "run/db_paths.h"
 #include "run_bench.h"
 
 namespace {
@@ -50,8 +49,8 @@ TEST(SelectionLogic, TypeRedirection) {
         {"Not there", 0, {}},
     };
     Bench bench(run_test::Kb{{"DESCRIP", descrip}});
-    g_db_paths.descrip = bench.KbPath("DESCRIP");
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
+    job.databases_.descrip = bench.KbPath("DESCRIP");
     for (const Case& c : cases) {
         CStrList names, values;
         EXPECT_EQ(job.LoadSelectionLogic(names, values, c.logic), c.loaded) << c.logic;

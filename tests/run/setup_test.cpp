@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "run/db_paths.h"
 #include "run_bench.h"
 
 namespace {
@@ -187,7 +186,7 @@ TEST(Setup, KnowledgeBaseChecks) {
             << "missing " << c.missing;
         // The results database is made sure of whatever the checks gave.
         EXPECT_TRUE(fs::exists(bench.WorkDir() + "/MSRESULT")) << "missing " << c.missing;
-        EXPECT_EQ(fs::path(g_db_paths.msresult), fs::path(bench.WorkDir()) / "MSRESULT");
+        EXPECT_EQ(fs::path(job->databases_.msresult), fs::path(bench.WorkDir()) / "MSRESULT");
     }
 }
 
@@ -200,16 +199,16 @@ TEST(Setup, PathsFromTheInstallationDirectories) {
     auto job = bench.Job("E-1");
     EXPECT_EQ(job->LocateKnowledgeBase(), 1);
     const fs::path kb = bench.KbDir();
-    EXPECT_EQ(fs::path(g_db_paths.pxprop), fs::path(bench.WorkDir()) / "cache" / "PXPROP");
-    EXPECT_EQ(fs::path(g_db_paths.descrip), kb / "DESCRIP");
-    EXPECT_EQ(fs::path(g_db_paths.menutext), kb / "MENUTEXT");
-    EXPECT_EQ(fs::path(g_db_paths.material), kb / "MATERIAL");
-    EXPECT_EQ(fs::path(g_db_paths.plate), kb / "PLATE");
-    EXPECT_EQ(fs::path(g_db_paths.applica), kb / "APPLICA");
-    EXPECT_EQ(fs::path(g_db_paths.tubematl), kb / "TUBEMATL");
-    EXPECT_EQ(fs::path(g_db_paths.cladmatl), kb / "CLADMATL");
-    EXPECT_EQ(g_db_paths.design, "DESIGN");  // bare names, resolved by the host
-    EXPECT_EQ(g_db_paths.std_db, "STD");
+    EXPECT_EQ(fs::path(job->databases_.pxprop), fs::path(bench.WorkDir()) / "cache" / "PXPROP");
+    EXPECT_EQ(fs::path(job->databases_.descrip), kb / "DESCRIP");
+    EXPECT_EQ(fs::path(job->databases_.menutext), kb / "MENUTEXT");
+    EXPECT_EQ(fs::path(job->databases_.material), kb / "MATERIAL");
+    EXPECT_EQ(fs::path(job->databases_.plate), kb / "PLATE");
+    EXPECT_EQ(fs::path(job->databases_.applica), kb / "APPLICA");
+    EXPECT_EQ(fs::path(job->databases_.tubematl), kb / "TUBEMATL");
+    EXPECT_EQ(fs::path(job->databases_.cladmatl), kb / "CLADMATL");
+    EXPECT_EQ(job->databases_.design, "DESIGN");  // bare names, resolved by the host
+    EXPECT_EQ(job->databases_.std_db, "STD");
 }
 
 TEST(Setup, MissingDirectorySettingChangesNothing) {
@@ -217,11 +216,11 @@ TEST(Setup, MissingDirectorySettingChangesNothing) {
         Bench bench;
         bench.LoadProject(Project(""));
         wb::Host::Get().RemoveSetting(setting);
-        g_db_paths.descrip = "previous";
         auto job = bench.Job("E-1");
+        job->databases_.descrip = "previous";
         EXPECT_EQ(job->LocateKnowledgeBase(), 0) << setting;
-        EXPECT_EQ(g_db_paths.descrip, "previous") << setting;
-        EXPECT_EQ(g_db_paths.msresult, "") << setting;
+        EXPECT_EQ(job->databases_.descrip, "previous") << setting;
+        EXPECT_EQ(job->databases_.msresult, "") << setting;
         EXPECT_TRUE(run_test::StatusLines().empty()) << setting;
         EXPECT_FALSE(fs::exists(bench.WorkDir() + "/MSRESULT")) << setting;
     }
@@ -235,12 +234,12 @@ TEST(Setup, ResultsDatabaseCreatedOnceInTheCurrentDirectory) {
     const std::string msresult = bench.WorkDir() + "/MSRESULT";
     ASSERT_TRUE(fs::exists(msresult));
     {
-        CqvGenericObject marker(0, g_db_paths.msresult.c_str(), "Marker", 1, nullptr, 0);
+        CqvGenericObject marker(0, job->databases_.msresult.c_str(), "Marker", 1, nullptr, 0);
         ASSERT_TRUE(marker.IsValid());
         marker.SetValue("Kept", "yes");
     }
     ASSERT_EQ(job->LocateKnowledgeBase(), 1);
-    CqvGenericObject marker(0, g_db_paths.msresult.c_str(), "Marker", 0, nullptr, 0);
+    CqvGenericObject marker(0, job->databases_.msresult.c_str(), "Marker", 0, nullptr, 0);
     EXPECT_TRUE(marker.IsValid() && marker.Exists()) << "the second run created MSRESULT anew";
 }
 

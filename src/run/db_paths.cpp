@@ -1,3 +1,0 @@
-#include "run/db_paths.h"
-
-DatabasePaths g_db_paths;
