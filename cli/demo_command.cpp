@@ -22,22 +22,14 @@ namespace fs = std::filesystem;
 
 namespace cli {
 
-// MSRESULT as the module stores it (core/msresult.h).
-using core::AllowanceSlotResult;
-using core::ComponentResults;
-using core::GradeResult;
-using core::MaterialSlotResult;
-using core::ReadResults;
-using core::SlotValueRead;
-
 namespace {
 
 std::string Pad(const std::string& text, std::size_t width) {
     return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
-std::string ValueText(const SlotValueRead& value) {
-    if (value.kind == SlotValueRead::kNumber)
+std::string ValueText(const core::SlotValueRead& value) {
+    if (value.kind == core::SlotValueRead::kNumber)
         return wb::num::FormatG(value.number) + (value.units.empty() ? "" : " " + value.units);
     return value.text;
 }
@@ -72,16 +64,16 @@ void PrintComponent(std::ostream& out, SelectionSession& session, const Componen
         return;
     }
     const std::string msresult = (fs::path(session.Workdir()) / "MSRESULT").string();
-    std::optional<ComponentResults> results = ReadResults(msresult, name);
+    std::optional<core::ComponentResults> results = core::ReadResults(msresult, name);
     out << name << ": direct cost " << DirectCost(session, name) << "; report " << run.report
         << "\n";
     if (!results) {
         out << "  (no results stored)\n\n";
         return;
     }
-    for (const MaterialSlotResult& slot : results->material_slots) {
+    for (const core::MaterialSlotResult& slot : results->material_slots) {
         out << "  " << Pad(slot.slot, 22);
-        if (const SlotValueRead* chosen = results->FinalValue(slot.slot)) {
+        if (const core::SlotValueRead* chosen = results->FinalValue(slot.slot)) {
             const std::string material = ValueText(*chosen);
             const std::string grade = results->GradeOf(slot.slot, material);
             out << Pad(material, 22) << "grade " << Pad(grade.empty() ? "?" : grade, 4) << "  "
@@ -95,8 +87,8 @@ void PrintComponent(std::ostream& out, SelectionSession& session, const Componen
             out << "none chosen; best grade " << slot.grades.front().grade << ": " << best << "\n";
         }
     }
-    for (const AllowanceSlotResult& slot : results->allowance_slots)
-        if (const SlotValueRead* chosen = results->FinalValue(slot.slot))
+    for (const core::AllowanceSlotResult& slot : results->allowance_slots)
+        if (const core::SlotValueRead* chosen = results->FinalValue(slot.slot))
             out << "  " << Pad(slot.slot, 22) << ValueText(*chosen) << "\n";
     out << "\n";
 }

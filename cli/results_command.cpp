@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 
 namespace cli {
 
-// MSRESULT as the module stores it (core/msresult.h).
-using core::AllowanceSlotResult;
-using core::ComponentResults;
-using core::GradeResult;
-using core::MaterialSlotResult;
-using core::ReadResults;
-using core::SlotValueRead;
-
 namespace {
 
 // text padded with blanks to width (a longer text is kept whole).
@@ -37,36 +29,36 @@ std::string Pad(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-std::string ValueText(const SlotValueRead& value) {
+std::string ValueText(const core::SlotValueRead& value) {
     switch (value.kind) {
-        case SlotValueRead::kNumber:
+        case core::SlotValueRead::kNumber:
             return wb::num::FormatG(value.number) + (value.units.empty() ? "" : " " + value.units);
-        case SlotValueRead::kList: {
+        case core::SlotValueRead::kList: {
             std::string text;
             for (const std::string& item : value.list) text += (text.empty() ? "" : ", ") + item;
             return text;
         }
-        case SlotValueRead::kText:
+        case core::SlotValueRead::kText:
             break;
     }
     return value.text;
 }
 
-void WriteValue(tools::JsonWriter& json, const SlotValueRead& value, const char* name_key) {
+void WriteValue(tools::JsonWriter& json, const core::SlotValueRead& value, const char* name_key) {
     json.BeginObject();
     json.Key(name_key);
     json.String(value.name);
     switch (value.kind) {
-        case SlotValueRead::kNumber:
+        case core::SlotValueRead::kNumber:
             json.Key("value");
             json.Number(value.number);
             json.Key("units");
             json.String(value.units);
             break;
-        case SlotValueRead::kList:
+        case core::SlotValueRead::kList:
             json.StringArray("list", value.list);
             break;
-        case SlotValueRead::kText:
+        case core::SlotValueRead::kText:
             json.Key("text");
             json.String(value.text);
             break;
@@ -74,7 +66,7 @@ void WriteValue(tools::JsonWriter& json, const SlotValueRead& value, const char*
     json.EndObject();
 }
 
-std::string Json(const ComponentResults& results) {
+std::string Json(const core::ComponentResults& results) {
     std::ostringstream out;
     tools::JsonWriter json(out);
     json.BeginObject();
@@ -82,13 +74,13 @@ std::string Json(const ComponentResults& results) {
     json.String(results.component);
     json.Key("material_slots");
     json.BeginArray();
-    for (const MaterialSlotResult& slot : results.material_slots) {
+    for (const core::MaterialSlotResult& slot : results.material_slots) {
         json.BeginObject();
         json.Key("slot");
         json.String(slot.slot);
         json.Key("grades");
         json.BeginArray();
-        for (const GradeResult& grade : slot.grades) {
+        for (const core::GradeResult& grade : slot.grades) {
             json.BeginObject();
             json.Key("grade");
             json.String(grade.grade);
@@ -103,7 +95,7 @@ std::string Json(const ComponentResults& results) {
     json.EndArray();
     json.Key("allowance_slots");
     json.BeginArray();
-    for (const AllowanceSlotResult& slot : results.allowance_slots) {
+    for (const core::AllowanceSlotResult& slot : results.allowance_slots) {
         json.BeginObject();
         json.Key("slot");
         json.String(slot.slot);
@@ -111,7 +103,8 @@ std::string Json(const ComponentResults& results) {
         json.String(slot.object);
         json.Key("allowances");
         json.BeginArray();
-        for (const SlotValueRead& allowance : slot.allowances) WriteValue(json, allowance, "grade");
+        for (const core::SlotValueRead& allowance : slot.allowances)
+            WriteValue(json, allowance, "grade");
         json.EndArray();
         json.EndObject();
     }
@@ -125,7 +118,7 @@ std::string Json(const ComponentResults& results) {
         json.String(results.final_values->object);
         json.Key("values");
         json.BeginArray();
-        for (const SlotValueRead& value : results.final_values->values)
+        for (const core::SlotValueRead& value : results.final_values->values)
             WriteValue(json, value, "slot");
         json.EndArray();
         json.EndObject();
@@ -135,22 +128,22 @@ std::string Json(const ComponentResults& results) {
     return out.str();
 }
 
-std::string Table(const ComponentResults& results) {
+std::string Table(const core::ComponentResults& results) {
     std::ostringstream out;
     out << "Component " << results.component << "\n";
-    for (const MaterialSlotResult& slot : results.material_slots) {
+    for (const core::MaterialSlotResult& slot : results.material_slots) {
         out << "\nMaterial slot: " << slot.slot << "\n";
         if (slot.grades.empty()) out << "  (no candidates)\n";
-        for (const GradeResult& grade : slot.grades) {
+        for (const core::GradeResult& grade : slot.grades) {
             std::string materials;
             for (const std::string& m : grade.materials) materials += (materials.empty() ? "" : ", ") + m;
             out << "  " << Pad(grade.grade, 5) << " " << materials << "\n";
         }
     }
-    for (const AllowanceSlotResult& slot : results.allowance_slots) {
+    for (const core::AllowanceSlotResult& slot : results.allowance_slots) {
         out << "\nAllowance slot: " << slot.slot << "\n";
         if (slot.allowances.empty()) out << "  (no allowances)\n";
-        for (const SlotValueRead& allowance : slot.allowances) {
+        for (const core::SlotValueRead& allowance : slot.allowances) {
             out << "  " << Pad(allowance.name, 5) << " " << ValueText(allowance) << "\n";
         }
     }
@@ -159,7 +152,7 @@ std::string Table(const ComponentResults& results) {
         out << ": none (no cost optimisation wrote any)\n";
     } else {
         out << " (" << results.final_values->object << ")\n";
-        for (const SlotValueRead& value : results.final_values->values)
+        for (const core::SlotValueRead& value : results.final_values->values)
             out << "  " << value.name << ": " << ValueText(value) << "\n";
     }
     return out.str();
@@ -171,7 +164,7 @@ int ResultsCommand(const ResultsOptions& options) {
     const std::string db = (fs::path(Absolute(options.workdir)) / "MSRESULT").string();
     if (!IsSqliteFile(db))
         throw wb::InputError(db, 0, "no results database here (run a selection first)");
-    std::optional<ComponentResults> results = ReadResults(db, options.component);
+    std::optional<core::ComponentResults> results = core::ReadResults(db, options.component);
     if (!results) {
         std::fprintf(stderr, "matsel: %s holds no results for component \"%s\"\n", db.c_str(),
                      options.component.c_str());
