@@ -62,8 +62,9 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
     dump->callback([&] { action = [&] { return cli::OdbDumpCommand(odb_db); }; });
 
     CLI::App* results_cmd =
-        app.add_subcommand("results", "Show what MSRESULT holds for a component");
-    results_cmd->add_option("--component", results.component, "The component")->required();
+        app.add_subcommand("results", "Show what MSRESULT holds for a component, with the cost of every candidate");
+    results_cmd->add_option("--component", results.component,
+                            "The component (without it: a summary of the plant)");
     results_cmd->add_flag("--json", results.json, "JSON instead of a table");
     results_cmd->add_option("--workdir", results.workdir, "Folder of MSRESULT")
         ->capture_default_str();
