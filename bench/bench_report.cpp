@@ -123,6 +123,7 @@ const Target kTargets[] = {
     {"floor_ratio_1000", "one run at N = 1,000 / its floor", 3, true, 1, "x"},
     {"scaling_5000_over_1000", "run at N = 5,000 / run at N = 1,000", 5.5, true, 1, "x"},
     {"plant_1000_seconds", "1,000 components, matsel run --all --no", 10, true, 1, "s"},
+    {"report_1000_seconds", "1,000 components, matsel report --html --csv", 2, true, 1, "s"},
     {"peak_rss_mb", "peak memory of one run (own process)", 30, true, 1, "MB"},
     {"trial_name_share_1000", "trial-name probes in a 1,000-trial optimisation", 10, true, 100,
      "%"},

@@ -229,6 +229,19 @@ void WholePlant() {
     g_figures.Set("plant_1000_seconds", child.wall_seconds);
     g_figures.Set("plant_1000_cpu_seconds", child.user_seconds + child.system_seconds);
     g_figures.Set("plant_1000_exit", child.exit_code);
+
+    // The plant report of that run: every component's results read back, the HTML page and
+    // the CSV written. The run answered Cancel, so no candidate was priced: the figure is the
+    // reading and writing of 1,000 components' candidates without their trial rows.
+    const std::string report_log = (fs::path(bench::WorkDir()) / "report.log").string();
+    bench::ChildResult report = bench::Spawn(
+        {matsel, "report", "--workdir", work, "--project", store, "--kb", kb_dir, "--html",
+         (fs::path(work) / "report.html").string(), "--csv",
+         (fs::path(work) / "report.csv").string()},
+        work, report_log);
+    std::fprintf(stderr, "bench_matsel: matsel report over %d components: exit %d, %.2f s\n",
+                 kPlantComponents, report.exit_code, report.wall_seconds);
+    if (report.exit_code == 0) g_figures.Set("report_1000_seconds", report.wall_seconds);
 }
 
 void Derive(const bench::KeepingReporter& kept) {

@@ -40,6 +40,16 @@ struct ResultsOptions {
 };
 int ResultsCommand(const ResultsOptions& options);
 
+struct ReportOptions {
+    std::string workdir = ".";
+    std::string project;
+    std::string kb;
+    std::string html;  // each empty: not written
+    std::string csv;
+    std::string xlsx;
+};
+int ReportCommand(const ReportOptions& options);
+
 struct ExplainOptions {
     std::string project;
     std::string component;

@@ -13,6 +13,7 @@
 #include "common.h"
 #include "component_runs.h"
 #include "databases.h"
+#include "report_model.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
 #include "core/msresult.h"
@@ -135,8 +136,11 @@ int DemoCommand(const DemoOptions& options) {
             if (run.outcome.result != 1) exit_code = kExitFailed;
             PrintComponent(out, session, run);
         }
+        const std::string page = (fs::path(session.Workdir()) / "report.html").string();
+        WriteFileAtomically(page, HtmlReport(GatherReport(session.Workdir(), plant, kb)));
         out << "Reports: " << session.Workdir() << "/<component>.MRP; results: matsel results "
-            << "--workdir " << session.Workdir() << " --component NAME\n\n";
+            << "--workdir " << session.Workdir() << " --component NAME\n"
+            << "Plant report: " << page << "\n\n";
         std::cout << out.str();
         std::cout.flush();
     }

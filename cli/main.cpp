@@ -62,8 +62,9 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
     dump->callback([&] { action = [&] { return cli::OdbDumpCommand(odb_db); }; });
 
     CLI::App* results_cmd =
-        app.add_subcommand("results", "Show what MSRESULT holds for a component");
-    results_cmd->add_option("--component", results.component, "The component")->required();
+        app.add_subcommand("results", "Show what MSRESULT holds for a component, with the cost of every candidate");
+    results_cmd->add_option("--component", results.component,
+                            "The component (without it: a summary of the plant)");
     results_cmd->add_flag("--json", results.json, "JSON instead of a table");
     results_cmd->add_option("--workdir", results.workdir, "Folder of MSRESULT")
         ->capture_default_str();
@@ -112,6 +113,19 @@ void DefineExplain(CLI::App& app, std::function<int()>& action, cli::ExplainOpti
     cmd->callback([&] { action = [&] { return cli::ExplainCommand(explain); }; });
 }
 
+// matsel report: the plant's results and the cost of every alternative as HTML, CSV, XLSX.
+void DefineReport(CLI::App& app, std::function<int()>& action, cli::ReportOptions& report) {
+    CLI::App* cmd = app.add_subcommand(
+        "report", "Write the plant's results with the cost of every alternative (HTML, CSV, XLSX)");
+    cmd->add_option("--workdir", report.workdir, "Folder of MSRESULT")->capture_default_str();
+    cmd->add_option("--project", report.project, "The project (YAML file or store)")->required();
+    cmd->add_option("--kb", report.kb, "Knowledge-base folder (default: WORKDIR/kb or WORKDIR)");
+    cmd->add_option("--html", report.html, "Write a self-contained HTML page here");
+    cmd->add_option("--csv", report.csv, "Write one row per candidate here (CSV)");
+    cmd->add_option("--xlsx", report.xlsx, "Write a workbook with a chart per slot here (XLSX)");
+    cmd->callback([&] { action = [&] { return cli::ReportCommand(report); }; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +140,8 @@ int main(int argc, char** argv) {
     Define(app, action, run, demo, odb_files, odb_out, odb_db, results, kb);
     cli::ExplainOptions explain;
     DefineExplain(app, action, explain);
+    cli::ReportOptions report;
+    DefineReport(app, action, report);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -5,7 +5,17 @@
 //    "allowance_slots": [{"slot": S, "object": O, "allowances": [{"grade": G, "value": N,
 //                                                                 "units": U}]}],
 //    "final_values": null | {"object": O, "values": [{"slot": S, "value": N, "units": U} or
-//                                                     {"slot": S, "text": T}]}}
+//                                                     {"slot": S, "text": T}]},
+//    "costs": [{"slot": S, "chosen": M or null, "candidates": [{"material": M, "grade": G,
+//               "priced": B, "allowance": N, "allowance_units": U, "direct_cost": N,
+//               "cost_units": U, "difference": N, "chosen": B}]}]}
+// where allowance, direct_cost and difference are null for a candidate that was not priced,
+// and difference (the candidate's direct cost less the chosen one's) is null too when the
+// slot has no priced chosen candidate. Without a component, a plant summary: one line (one
+// JSON object) per material slot of every component with results, with its chosen candidate:
+//   {"components": [{"component": C, "slots": [{"slot": S, "chosen": M or null, "grade": G,
+//     "allowance": N, "allowance_units": U, "direct_cost": N, "cost_units": U}]}]}
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +24,7 @@
 #include "c_number.h"
 #include "commands.h"
 #include "common.h"
+#include "report_source.h"
 #include "core/msresult.h"
 #include "tools/json_writer.h"
 #include "workbench.h"
@@ -66,7 +77,91 @@ void WriteValue(tools::JsonWriter& json, const core::SlotValueRead& value, const
     json.EndObject();
 }
 
-std::string Json(const core::ComponentResults& results) {
+std::string Money(double value, const std::string& units) {
+    return wb::num::FormatFixed(value, 2) + (units.empty() ? "" : " " + units);
+}
+
+std::string AllowanceText(const Candidate& c) {
+    return wb::num::FormatG(c.allowance) + (c.allowance_units.empty() ? "" : " " + c.allowance_units);
+}
+
+void NumberOrNull(tools::JsonWriter& json, const char* key, bool present, double value) {
+    json.Key(key);
+    if (present)
+        json.Number(value);
+    else
+        json.Null();
+}
+
+void WriteCosts(tools::JsonWriter& json, const std::vector<SlotCosts>& costs) {
+    json.BeginArray();
+    for (const SlotCosts& slot : costs) {
+        const Candidate* chosen = slot.Chosen();
+        json.BeginObject();
+        json.Field("slot", slot.slot);
+        json.Key("chosen");
+        if (slot.chosen.empty())
+            json.Null();
+        else
+            json.String(slot.chosen);
+        json.Key("candidates");
+        json.BeginArray();
+        for (const Candidate& c : slot.candidates) {
+            json.BeginObject();
+            json.Field("material", c.material);
+            json.Field("grade", c.grade);
+            json.Field("priced", c.priced);
+            NumberOrNull(json, "allowance", c.priced, c.allowance);
+            json.Field("allowance_units", c.allowance_units);
+            NumberOrNull(json, "direct_cost", c.priced, c.direct_cost);
+            json.Field("cost_units", c.cost_units);
+            NumberOrNull(json, "difference", c.priced && chosen,
+                         chosen ? c.direct_cost - chosen->direct_cost : 0);
+            json.Field("chosen", c.chosen);
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// Every candidate of every material slot with its grade, allowance, direct cost and its
+// difference to the chosen one, as columns.
+void WriteCostTable(std::ostream& out, const std::vector<SlotCosts>& costs) {
+    for (const SlotCosts& slot : costs) {
+        const Candidate* chosen = slot.Chosen();
+        out << "\nCandidates for " << slot.slot << "\n";
+        if (slot.candidates.empty()) {
+            out << "  (no candidates)\n";
+            continue;
+        }
+        std::vector<std::vector<std::string>> rows = {
+            {"material", "grade", "allowance", "direct cost", "difference"}};
+        for (const Candidate& c : slot.candidates) {
+            std::string difference = "-";
+            if (c.chosen)
+                difference = "chosen";
+            else if (c.priced && chosen)
+                difference = (c.direct_cost >= chosen->direct_cost ? "+" : "") +
+                             wb::num::FormatFixed(c.direct_cost - chosen->direct_cost, 2);
+            rows.push_back({c.material, c.grade, c.priced ? AllowanceText(c) : "-",
+                            c.priced ? Money(c.direct_cost, c.cost_units) : "not priced",
+                            difference});
+        }
+        std::vector<std::size_t> widths(rows.front().size(), 0);
+        for (const auto& row : rows)
+            for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+        for (const auto& row : rows) {
+            std::string line = " ";
+            for (std::size_t i = 0; i < row.size(); ++i)
+                line += " " + (i + 1 < row.size() ? Pad(row[i], widths[i]) : row[i]);
+            out << line << "\n";
+        }
+    }
+}
+
+std::string Json(const core::ComponentResults& results, const std::vector<SlotCosts>& costs) {
     std::ostringstream out;
     tools::JsonWriter json(out);
     json.BeginObject();
@@ -123,12 +218,14 @@ std::string Json(const core::ComponentResults& results) {
         json.EndArray();
         json.EndObject();
     }
+    json.Key("costs");
+    WriteCosts(json, costs);
     json.EndObject();
     out << '\n';
     return out.str();
 }
 
-std::string Table(const core::ComponentResults& results) {
+std::string Table(const core::ComponentResults& results, const std::vector<SlotCosts>& costs) {
     std::ostringstream out;
     out << "Component " << results.component << "\n";
     for (const core::MaterialSlotResult& slot : results.material_slots) {
@@ -155,22 +252,91 @@ std::string Table(const core::ComponentResults& results) {
         for (const core::SlotValueRead& value : results.final_values->values)
             out << "  " << value.name << ": " << ValueText(value) << "\n";
     }
+    WriteCostTable(out, costs);
+    return out.str();
+}
+
+std::string PlantSummary(const std::string& workdir, bool as_json) {
+    std::ostringstream out;
+    tools::JsonWriter json(out);
+    std::vector<std::vector<std::string>> rows = {
+        {"component", "slot", "chosen", "grade", "allowance", "direct cost"}};
+    if (as_json) {
+        json.BeginObject();
+        json.Key("components");
+        json.BeginArray();
+    }
+    for (const std::string& name : ResultComponentNames(workdir)) {
+        std::optional<ComponentCosts> costs = LoadComponentCosts(workdir, name);
+        if (!costs) continue;
+        if (as_json) {
+            json.BeginObject();
+            json.Field("component", name);
+            json.Key("slots");
+            json.BeginArray();
+        }
+        for (const SlotCosts& slot : costs->slots) {
+            const Candidate* chosen = slot.Chosen();
+            if (as_json) {
+                json.BeginObject();
+                json.Field("slot", slot.slot);
+                json.Key("chosen");
+                if (slot.chosen.empty())
+                    json.Null();
+                else
+                    json.String(slot.chosen);
+                json.Field("grade", chosen ? chosen->grade : costs->results.GradeOf(slot.slot, slot.chosen));
+                NumberOrNull(json, "allowance", chosen, chosen ? chosen->allowance : 0);
+                json.Field("allowance_units", chosen ? chosen->allowance_units : "");
+                NumberOrNull(json, "direct_cost", chosen, chosen ? chosen->direct_cost : 0);
+                json.Field("cost_units", chosen ? chosen->cost_units : "");
+                json.EndObject();
+            } else {
+                rows.push_back({name, slot.slot, slot.chosen.empty() ? "(none)" : slot.chosen,
+                                chosen ? chosen->grade : costs->results.GradeOf(slot.slot, slot.chosen),
+                                chosen ? AllowanceText(*chosen) : "-",
+                                chosen ? Money(chosen->direct_cost, chosen->cost_units) : "-"});
+            }
+        }
+        if (as_json) {
+            json.EndArray();
+            json.EndObject();
+        }
+    }
+    if (as_json) {
+        json.EndArray();
+        json.EndObject();
+        out << '\n';
+        return out.str();
+    }
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i)
+            line += (i ? "  " : "") + (i + 1 < row.size() ? Pad(row[i], widths[i]) : row[i]);
+        out << line << "\n";
+    }
     return out.str();
 }
 
 }  // namespace
 
 int ResultsCommand(const ResultsOptions& options) {
-    const std::string db = (fs::path(Absolute(options.workdir)) / "MSRESULT").string();
-    if (!IsSqliteFile(db))
-        throw wb::InputError(db, 0, "no results database here (run a selection first)");
-    std::optional<core::ComponentResults> results = core::ReadResults(db, options.component);
-    if (!results) {
+    if (options.component.empty()) {
+        std::cout << PlantSummary(options.workdir, options.json);
+        return kExitOk;
+    }
+    const std::string db = MsresultPath(options.workdir);
+    std::optional<ComponentCosts> costs = LoadComponentCosts(options.workdir, options.component);
+    if (!costs) {
         std::fprintf(stderr, "matsel: %s holds no results for component \"%s\"\n", db.c_str(),
                      options.component.c_str());
         return kExitFailed;
     }
-    std::cout << (options.json ? Json(*results) : Table(*results));
+    std::cout << (options.json ? Json(costs->results, costs->slots)
+                               : Table(costs->results, costs->slots));
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "common.h"
 #include "databases.h"
 #include "diagnosis.h"
+#include "report_source.h"
 
 namespace fs = std::filesystem;
 
@@ -111,11 +113,27 @@ RunOutcome SelectionSession::Run(const std::string& name) {
     outcome.component = name;
     {
         ScopedCurrentDir here(workdir_);
+        // The priced trials of this run replace the component's earlier ones once it is over.
+        std::optional<wb::trials::Recording> trials;
+        try {
+            trials.emplace(TrialCostsPath(workdir_), name);
+        } catch (const std::exception& e) {
+            if (!host.Quiet())
+                std::fprintf(stderr, "matsel: warning: trial costs not recorded: %s\n", e.what());
+        }
         outcome.result = module_->Entry()(nullptr, nullptr, nullptr, nullptr, store_->Project(),
                                           component.get(), store_->SimCase(), nullptr,
                                           description.c_str());
         if (outcome.result != 1)
             outcome.diagnosis = DiagnoseFailure(host.Records(), *component, workdir_);
+        if (trials) {
+            try {
+                CommitTrials(*trials, MsresultPath(workdir_), name);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "matsel: warning: trial costs not recorded: %s\n",
+                             e.what());
+            }
+        }
     }
     std::ostringstream log;
     host.WriteLog(log);

@@ -11,7 +11,9 @@
 // converted); the allowance is the item's value of the allowance slot in M (0 when the line
 // names none or the item has no value for it).
 //   Direct cost = fixed + sum of cost per kg x density x (volume + area x allowance)
-// It is stored on the item as "Direct Costs" (number, "USD"). The evaluation fails (and
+// It is stored on the item as "Direct Costs" (number, "USD"), and while a trial-costs
+// recording is open (trial_costs.h) the item is recorded as the trial of the first part whose
+// material slot it sets (items that set none, such as a whole component, are not trials). The evaluation fails (and
 // stores nothing) when the cards are missing or do not parse, when a material has no COST
 // object or lacks either number, or when a unit cannot be converted.
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "host/qv_services.h"
 #include "project_impl.h"
 #include "slot_text.h"
+#include "trial_costs.h"
 #include "workbench.h"
 
 namespace wb::project {
@@ -139,6 +142,18 @@ bool Allowance(const ItemImpl& item, const std::string& slot, double& metres) {
     return wb::SlotNumber(value, metres, units) && ToUnits(metres, units, "M");
 }
 
+// The item's allowance for the trial as it holds it (number and units, not converted).
+void TrialAllowance(const ItemImpl& item, const std::string& slot, wb::trials::Trial& trial) {
+    SlotValue value;
+    if (slot.empty() || !item.ReadCommitted(slot, value)) return;
+    double number = 0;
+    std::string units;
+    if (wb::SlotNumber(value, number, units)) {
+        trial.allowance = number;
+        trial.allowance_units = units;
+    }
+}
+
 std::string CostDatabasePath() {
     std::string dir;
     wb::Host::Get().Setting("SourceDir", dir);
@@ -158,12 +173,20 @@ bool EvaluateCost(ItemImpl& item) {
     if (!cards->parts.empty() && !CqvODB(0, cost_db.c_str(), 0).Exists()) return false;
 
     double total = cards->fixed;
+    wb::trials::Trial trial;  // the first part whose material the item sets
     for (const Part& part : cards->parts) {
         std::string material = part.material;
         SlotValue chosen;
         if (item.ReadCommitted(part.slot, chosen)) {
             std::string text = wb::SlotText(chosen);
-            if (!Trim(text).empty()) material = text;
+            if (!Trim(text).empty()) {
+                material = text;
+                if (trial.slot.empty()) {
+                    trial.slot = part.slot;
+                    trial.material = material;
+                    TrialAllowance(item, part.allowance_slot, trial);
+                }
+            }
         }
         CqvGenericObject priced(0, cost_db.c_str(), material.c_str(), 0, nullptr, 0);
         if (!priced.IsValid() || !priced.Exists()) return false;
@@ -181,7 +204,13 @@ bool EvaluateCost(ItemImpl& item) {
     direct.kind = SlotValue::kNumber;
     direct.number = total;
     direct.units = "USD";
-    return item.WriteNow("Direct Costs", direct);
+    if (!item.WriteNow("Direct Costs", direct)) return false;
+    if (!trial.slot.empty()) {
+        trial.direct_cost = total;
+        trial.cost_units = direct.units;
+        wb::trials::RecordTrial(std::move(trial));
+    }
+    return true;
 }
 
 }  // namespace wb::project

@@ -114,4 +114,20 @@ std::optional<ComponentResults> ReadResults(const std::string& msresult_path,
     return results;
 }
 
+std::vector<std::string> ResultComponents(const std::string& msresult_path) {
+    std::vector<std::string> out;
+    CqvODB db(0, msresult_path.c_str(), 0);
+    CStrList names;
+    if (!db.Exists() || !db.GetObjects(names)) return out;
+    for (int i = 0; i < names.GetLength(); ++i) {
+        const char* name = names.GetTextAt(i);
+        if (!name) continue;
+        CqvGenericObject object(0, msresult_path.c_str(), name, 0, nullptr, 0);
+        CqvSlot list(nullptr, 0);
+        if (object.IsValid() && object.GetValue(kMaterialSlotList, list) && list.IsValid())
+            out.emplace_back(name);
+    }
+    return out;
+}
+
 }  // namespace core

@@ -73,4 +73,8 @@ struct ComponentResults {
 std::optional<ComponentResults> ReadResults(const std::string& msresult_path,
                                             const std::string& component);
 
+// The components that the database at msresult_path holds results for (objects with a
+// "Material Slot List"), in stored order; empty when it holds none.
+std::vector<std::string> ResultComponents(const std::string& msresult_path);
+
 }  // namespace core

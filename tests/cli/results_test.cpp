@@ -40,8 +40,33 @@ TEST_F(ResultsTest, OptimisedComponentAsJsonAndAsTable) {
 TEST_F(ResultsTest, ComponentWithoutOptimisationHasNullFinalValues) {
     clitest::Ran json = Matsel({"results", "--component", "V-2", "--json"}, dir_ / "work");
     EXPECT_EQ(json.exit_code, 0) << "the work directory defaults to the current one";
-    EXPECT_NE(json.out.find("\"final_values\": null\n}"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"final_values\": null,"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"chosen\": null"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("\"priced\": true"), std::string::npos) << "nothing was priced";
     EXPECT_NE(json.out.find("\"object\": \"Shell material-C-V-2\""), std::string::npos);
+}
+
+TEST_F(ResultsTest, PlantSummaryHasEveryComponentsChosenCandidate) {
+    clitest::Ran table = Matsel({"results", "--workdir", "work"}, dir_.Path());
+    EXPECT_EQ(table.exit_code, 0) << table.err;
+    EXPECT_EQ(table.out,
+              "component  slot            chosen  grade  allowance  direct cost\n"
+              "V-1        Shell material  CS      C      5.08 MM    8248.78 USD\n"
+              "V-2        Shell material  (none)         -          -\n");
+    clitest::Ran json = Matsel({"results", "--workdir", "work", "--json"}, dir_.Path());
+    EXPECT_NE(json.out.find("\"component\": \"V-2\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"direct_cost\": 8248.779999999999"), std::string::npos) << json.out;
+}
+
+TEST_F(ResultsTest, ARunReplacesTheComponentsTrials) {
+    clitest::Ran cancelled = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                     "work", "--component", "V-1", "--no", "--quiet"},
+                                    dir_.Path());
+    ASSERT_EQ(cancelled.exit_code, 0) << cancelled.err;
+    clitest::Ran json =
+        Matsel({"results", "--workdir", "work", "--component", "V-1", "--json"}, dir_.Path());
+    EXPECT_EQ(json.out.find("\"priced\": true"), std::string::npos)
+        << "a run without optimisation leaves no trial of the earlier one\n" << json.out;
 }
 
 TEST_F(ResultsTest, NothingToShow) {

@@ -1,0 +1,132 @@
+// matsel report: the plant's results with the cost of every alternative, as a self-contained
+// HTML page, a CSV file and an XLSX workbook (report_model.h).
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "c_number.h"
+#include "commands.h"
+#include "common.h"
+#include "host/qv_project.h"
+#include "host/qv_services.h"
+#include "report_model.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+std::string FolderDigest(const std::string& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return {};
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file(ec)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::uint64_t hash = 1469598103934665603ULL;
+    auto mix = [&hash](const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<unsigned char>(data[i]);
+            hash *= 1099511628211ULL;
+        }
+    };
+    std::vector<char> buffer(1 << 16);
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        mix(name.data(), name.size() + 1);  // with its terminator: names never run together
+        std::ifstream in(file, std::ios::binary);
+        while (in) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            mix(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+namespace {
+
+std::string UtcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+// Project, criteria and design code, read from the project store through the host's own
+// services; a project text is built into a store in a temporary folder first.
+void ReadProjectHeader(const std::string& project, ReportHeader& header) {
+    const std::string path = Absolute(project);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw wb::InputError(project, 0, "no such project file or store");
+    std::unique_ptr<wb::ProjectStore> store;
+    fs::path scratch;
+    if (IsSqliteFile(path)) {
+        store = wb::ProjectStore::Open(path);
+    } else {
+        scratch = fs::temp_directory_path() /
+                  ("matsel-report-" + std::to_string(std::chrono::steady_clock::now()
+                                                         .time_since_epoch()
+                                                         .count()));
+        fs::create_directories(scratch);
+        store = wb::ProjectStore::FromYaml(ReadTextFile(path), project,
+                                           (scratch / "project.store").string());
+    }
+    header.project = fs::path(path).stem().string();
+    if (CqvProject* p = store->Project()) {
+        std::string code;
+        CqvProjectConfig config(p, 2205, nullptr, 0);
+        if (config.IsValid() && config.GetValue("Pressure vessel design code", code))
+            header.design_code = code;
+    }
+    pxl_get_criteria_value_c("Global", "Desired Objective", header.objective);
+    std::string life;
+    if (pxl_get_criteria_value_c("Global", "Maximum Life of Equipment", life)) header.life = life;
+    store.reset();
+    if (!scratch.empty()) fs::remove_all(scratch, ec);
+}
+
+}  // namespace
+
+PlantReport GatherReport(const std::string& workdir, const std::string& project,
+                         const std::string& kb) {
+    PlantReport report;
+    const std::string dir = Absolute(workdir);
+    report.header.workdir = dir;
+    std::error_code ec;
+    report.header.kb = !kb.empty() ? Absolute(kb)
+                       : fs::is_directory(fs::path(dir) / "kb", ec)
+                           ? (fs::path(dir) / "kb").string()
+                           : dir;
+    report.header.kb_digest = FolderDigest(report.header.kb);
+    report.header.date = UtcNow();
+    for (const std::string& name : ResultComponentNames(dir))
+        if (std::optional<ComponentCosts> costs = LoadComponentCosts(dir, name))
+            report.components.push_back(std::move(*costs));
+    ReadProjectHeader(project, report.header);
+    return report;
+}
+
+int ReportCommand(const ReportOptions& options) {
+    if (options.html.empty() && options.csv.empty() && options.xlsx.empty())
+        throw UsageError("report: give at least one of --html, --csv, --xlsx");
+    const PlantReport report = GatherReport(options.workdir, options.project, options.kb);
+    if (!options.html.empty()) WriteFileAtomically(Absolute(options.html), HtmlReport(report));
+    if (!options.csv.empty()) WriteFileAtomically(Absolute(options.csv), CsvReport(report));
+    if (!options.xlsx.empty()) WriteXlsxReport(report, Absolute(options.xlsx));
+    return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,196 @@
+// The plant report as one self-contained HTML page (report_model.h): inline CSS and SVG, no
+// script, no font or picture from elsewhere, written so that an XML parser reads it too (every
+// element closed, every text escaped), and laid out to print on A4. The bars of each slot's
+// chart are coloured by grade, the chosen candidate outlined and labelled.
+#include <algorithm>
+#include <sstream>
+
+#include "c_number.h"
+#include "report_model.h"
+
+namespace cli {
+
+namespace {
+
+// Text for an element or an attribute: markup characters as entities, and the control
+// characters that neither HTML nor XML allows replaced by U+FFFD.
+std::string Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    out += "\xEF\xBF\xBD";
+                else
+                    out += c;
+        }
+    }
+    return out;
+}
+
+// The colour of a grade's bars and cells: green for the best grades to red for the worst;
+// grey for a text that is none of them.
+const char* GradeColour(const std::string& grade) {
+    static const std::pair<const char*, const char*> kColours[] = {
+        {"A", "#2e7d32"},   {"B++", "#689f38"}, {"B+", "#9e9d24"}, {"B", "#f9a825"},
+        {"C++", "#ef6c00"}, {"C+", "#d84315"},  {"C", "#c62828"}};
+    for (const auto& [name, colour] : kColours)
+        if (grade == name) return colour;
+    return "#757575";
+}
+
+std::string Money(double value, const std::string& units) {
+    return wb::num::FormatFixed(value, 2) + (units.empty() ? "" : " " + units);
+}
+
+std::string Allowance(const Candidate& c) {
+    return wb::num::FormatG(c.allowance) + (c.allowance_units.empty() ? "" : " " + c.allowance_units);
+}
+
+constexpr const char* kStyle = R"(
+body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;font-size:10.5pt;color:#212121;margin:1.5em auto;max-width:60em;padding:0 1em}
+h1{font-size:18pt;margin:0 0 .4em}h2{font-size:14pt;margin:1.4em 0 .4em;border-bottom:1px solid #bdbdbd}h3{font-size:11.5pt;margin:1em 0 .3em}
+table{border-collapse:collapse;margin:.3em 0 .8em}th,td{border:1px solid #bdbdbd;padding:.2em .5em;text-align:left;vertical-align:top}
+th{background:#eeeeee}td.num{text-align:right;font-variant-numeric:tabular-nums}
+table.meta th{width:12em}tr.chosen td{font-weight:bold;background:#e8f5e9}
+span.grade{display:inline-block;min-width:2.4em;text-align:center;color:#fff;border-radius:3px;padding:0 .3em}
+svg{display:block;margin:.2em 0 1em}svg text{font-family:inherit;font-size:11px}
+p.note{color:#616161;font-size:9pt}
+*{-webkit-print-color-adjust:exact;print-color-adjust:exact}
+@page{size:A4;margin:15mm}
+@media print{body{margin:0;max-width:none}section.component{break-inside:avoid-page}h2{break-after:avoid}}
+)";
+
+void GradeCell(std::ostream& out, const std::string& grade) {
+    out << "<td><span class=\"grade\" style=\"background:" << GradeColour(grade) << "\">"
+        << Escape(grade) << "</span></td>";
+}
+
+// The bar chart of one slot: a bar per priced candidate, length by direct cost, colour by grade.
+void CostChart(std::ostream& out, const SlotCosts& slot) {
+    std::vector<const Candidate*> priced;
+    double most = 0;
+    for (const Candidate& c : slot.candidates)
+        if (c.priced) {
+            priced.push_back(&c);
+            most = std::max(most, c.direct_cost);
+        }
+    if (priced.empty()) {
+        out << "<p class=\"note\">No candidate of this slot was priced.</p>\n";
+        return;
+    }
+    const int label = 200, bar = 360, row = 22, width = label + bar + 170;
+    const int height = static_cast<int>(priced.size()) * row + 8;
+    out << "<svg class=\"costs\" width=\"" << width << "\" height=\"" << height << "\" viewBox=\"0 0 "
+        << width << " " << height << "\" role=\"img\" aria-label=\"Direct cost of each candidate of "
+        << Escape(slot.slot) << "\">\n";
+    int y = 4;
+    for (const Candidate* c : priced) {
+        const double share = most > 0 ? std::max(0.0, c->direct_cost) / most : 0;
+        const int length = std::max(1, static_cast<int>(share * bar + 0.5));
+        out << "<text x=\"" << label - 6 << "\" y=\"" << y + 15 << "\" text-anchor=\"end\">"
+            << Escape(c->material) << "</text>";
+        out << "<rect x=\"" << label << "\" y=\"" << y + 2 << "\" width=\"" << length
+            << "\" height=\"" << row - 6 << "\" fill=\"" << GradeColour(c->grade) << "\""
+            << (c->chosen ? " stroke=\"#000000\" stroke-width=\"2.5\"" : "") << "><title>"
+            << Escape(c->material + ", grade " + c->grade + ": " + Money(c->direct_cost, c->cost_units))
+            << "</title></rect>";
+        out << "<text x=\"" << label + length + 6 << "\" y=\"" << y + 15 << "\""
+            << (c->chosen ? " font-weight=\"bold\"" : "") << ">"
+            << Escape(Money(c->direct_cost, c->cost_units)) << (c->chosen ? " \xE2\x97\x80 chosen" : "")
+            << "</text>\n";
+        y += row;
+    }
+    out << "</svg>\n";
+}
+
+void Alternatives(std::ostream& out, const SlotCosts& slot) {
+    const Candidate* chosen = slot.Chosen();
+    out << "<table class=\"alternatives\"><thead><tr><th>Material</th><th>Grade</th>"
+           "<th>Allowance</th><th>Direct cost</th><th>Difference to the chosen</th></tr></thead>"
+           "<tbody>\n";
+    for (const Candidate& c : slot.candidates) {
+        out << "<tr" << (c.chosen ? " class=\"chosen\"" : "") << "><td>" << Escape(c.material)
+            << "</td>";
+        GradeCell(out, c.grade);
+        out << "<td class=\"num\">" << (c.priced ? Escape(Allowance(c)) : "-") << "</td>"
+            << "<td class=\"num\">" << (c.priced ? Escape(Money(c.direct_cost, c.cost_units)) : "not priced")
+            << "</td><td class=\"num\">";
+        if (c.chosen)
+            out << "chosen";
+        else if (c.priced && chosen)
+            out << (c.direct_cost >= chosen->direct_cost ? "+" : "")
+                << Escape(wb::num::FormatFixed(c.direct_cost - chosen->direct_cost, 2));
+        else
+            out << "-";
+        out << "</td></tr>\n";
+    }
+    out << "</tbody></table>\n";
+}
+
+}  // namespace
+
+std::string HtmlReport(const PlantReport& report) {
+    const ReportHeader& h = report.header;
+    std::ostringstream out;
+    out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"/>"
+        << "<title>Material selection: " << Escape(h.project) << "</title><style>" << kStyle
+        << "</style></head>\n<body>\n<h1>Material selection: " << Escape(h.project) << "</h1>\n"
+        << "<table class=\"meta\" id=\"header\"><tbody>\n";
+    const std::pair<const char*, std::string> rows[] = {
+        {"Project", h.project},
+        {"Knowledge base", h.kb},
+        {"Knowledge-base digest", h.kb_digest.empty() ? "-" : "FNV-1a " + h.kb_digest},
+        {"Date", h.date},
+        {"Equipment life", h.life.empty() ? "-" : h.life},
+        {"Objective", h.objective.empty() ? "-" : h.objective},
+        {"Design code", h.design_code.empty() ? "-" : h.design_code},
+        {"Work directory", h.workdir}};
+    for (const auto& [name, value] : rows)
+        out << "<tr><th>" << name << "</th><td>" << Escape(value) << "</td></tr>\n";
+    out << "</tbody></table>\n";
+
+    out << "<h2>Summary</h2>\n<table id=\"summary\"><thead><tr><th>Component</th><th>Slot</th>"
+           "<th>Chosen material</th><th>Grade</th><th>Allowance</th><th>Direct cost</th></tr>"
+           "</thead><tbody>\n";
+    for (const ComponentCosts& component : report.components) {
+        for (const SlotCosts& slot : component.slots) {
+            const Candidate* chosen = slot.Chosen();
+            out << "<tr><td>" << Escape(component.component) << "</td><td>" << Escape(slot.slot)
+                << "</td><td>" << Escape(slot.chosen.empty() ? "(none)" : slot.chosen) << "</td>";
+            GradeCell(out, chosen ? chosen->grade : component.results.GradeOf(slot.slot, slot.chosen));
+            out << "<td class=\"num\">" << (chosen ? Escape(Allowance(*chosen)) : "-")
+                << "</td><td class=\"num\">"
+                << (chosen ? Escape(Money(chosen->direct_cost, chosen->cost_units)) : "-")
+                << "</td></tr>\n";
+        }
+    }
+    out << "</tbody></table>\n<p class=\"note\">Direct cost: the component costed by the host "
+           "with that slot's candidate and its grade's allowance, the other slots as they were "
+           "before the optimisation.</p>\n";
+
+    for (const ComponentCosts& component : report.components) {
+        out << "<section class=\"component\"><h2>" << Escape(component.component) << "</h2>\n";
+        if (component.slots.empty()) out << "<p class=\"note\">No material slot.</p>\n";
+        for (const SlotCosts& slot : component.slots) {
+            out << "<h3>" << Escape(slot.slot) << "</h3>\n";
+            if (slot.candidates.empty()) {
+                out << "<p class=\"note\">No candidate.</p>\n";
+                continue;
+            }
+            Alternatives(out, slot);
+            CostChart(out, slot);
+        }
+        out << "</section>\n";
+    }
+    out << "</body></html>\n";
+    return out.str();
+}
+
+}  // namespace cli

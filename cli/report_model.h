@@ -1,0 +1,49 @@
+// What a plant report shows, gathered once and written as HTML, CSV or XLSX: the header
+// (project, knowledge base, its digest, date, equipment life, objective, design code) and
+// every component MSRESULT holds results for, with the cost of each candidate
+// (report_source.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report_source.h"
+
+namespace cli {
+
+struct ReportHeader {
+    std::string project;
+    std::string kb;         // the knowledge-base folder
+    std::string kb_digest;  // over its files' names and contents ("" when there is no folder)
+    std::string date;       // UTC, ISO 8601
+    std::string life;       // "Maximum Life of Equipment" with its units, "" when not set
+    std::string objective;  // "Desired Objective"
+    std::string design_code;
+    std::string workdir;
+};
+
+struct PlantReport {
+    ReportHeader header;
+    std::vector<ComponentCosts> components;
+};
+
+// The report of the work directory's results for project (YAML file or store; read, never
+// changed) with the knowledge base kb (empty: WORKDIR/kb when it is a folder, else WORKDIR).
+// Throws wb::InputError when there is no MSRESULT or the project cannot be read.
+PlantReport GatherReport(const std::string& workdir, const std::string& project,
+                         const std::string& kb);
+
+// A digest of the folder's regular files (names and contents, in name order): 16 hex digits
+// of 64-bit FNV-1a, enough to tell two knowledge bases apart, not a security check.
+std::string FolderDigest(const std::string& dir);
+
+std::string HtmlReport(const PlantReport& report);
+// One row per candidate: component, slot, material, grade, allowance, allowance units,
+// direct cost, cost units, chosen (yes/no); an unpriced candidate's numbers are empty.
+std::string CsvReport(const PlantReport& report);
+// Writes the XLSX workbook (sheet "Candidates" with the CSV's rows, sheet "Charts" with a
+// bar chart of each slot's priced candidates) to path. Throws std::runtime_error when the
+// workbook cannot be written or this build has no XLSX writer.
+void WriteXlsxReport(const PlantReport& report, const std::string& path);
+
+}  // namespace cli

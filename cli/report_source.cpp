@@ -1,0 +1,123 @@
+// The cost views' figures (report_source.h).
+#include "report_source.h"
+
+#include <filesystem>
+
+#include "common.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+std::string MsresultPath(const std::string& workdir) {
+    return (fs::path(Absolute(workdir)) / "MSRESULT").string();
+}
+
+std::string TrialCostsPath(const std::string& workdir) {
+    return (fs::path(Absolute(workdir)) / wb::trials::kFileName).string();
+}
+
+const Candidate* SlotCosts::Chosen() const {
+    for (const Candidate& candidate : candidates)
+        if (candidate.chosen) return &candidate;
+    return nullptr;
+}
+
+namespace {
+
+std::string FinalText(const core::ComponentResults& results, const std::string& slot) {
+    const core::SlotValueRead* value = results.FinalValue(slot);
+    return value && value->kind == core::SlotValueRead::kText ? value->text : std::string();
+}
+
+void CheckMsresult(const std::string& db) {
+    if (!IsSqliteFile(db))
+        throw wb::InputError(db, 0, "no results database here (run a selection first)");
+}
+
+}  // namespace
+
+void CompleteTrials(std::vector<wb::trials::Trial>& trials, const core::ComponentResults& results) {
+    for (wb::trials::Trial& trial : trials) {
+        trial.grade = results.GradeOf(trial.slot, trial.material);
+        trial.won = false;
+    }
+    for (const core::MaterialSlotResult& slot : results.material_slots) {
+        const std::string chosen = FinalText(results, slot.slot);
+        if (chosen.empty()) continue;
+        wb::trials::Trial* winner = nullptr;
+        for (wb::trials::Trial& trial : trials)
+            if (trial.slot == slot.slot && trial.material == chosen &&
+                (!winner || trial.direct_cost < winner->direct_cost))
+                winner = &trial;
+        if (winner) winner->won = true;
+    }
+}
+
+void CommitTrials(wb::trials::Recording& recording, const std::string& msresult,
+                  const std::string& component) {
+    std::vector<wb::trials::Trial> trials = recording.Trials();
+    std::optional<core::ComponentResults> results;
+    if (IsSqliteFile(msresult)) results = core::ReadResults(msresult, component);
+    if (results)
+        CompleteTrials(trials, *results);
+    else
+        trials.clear();
+    recording.Commit(trials);
+}
+
+std::optional<ComponentCosts> LoadComponentCosts(const std::string& workdir,
+                                                 const std::string& component) {
+    const std::string db = MsresultPath(workdir);
+    CheckMsresult(db);
+    std::optional<core::ComponentResults> results = core::ReadResults(db, component);
+    if (!results) return std::nullopt;
+    const std::vector<wb::trials::Trial> trials =
+        wb::trials::ReadTrials(TrialCostsPath(workdir), component);
+
+    ComponentCosts costs;
+    costs.component = component;
+    for (const core::MaterialSlotResult& slot : results->material_slots) {
+        SlotCosts entry;
+        entry.slot = slot.slot;
+        entry.chosen = FinalText(*results, slot.slot);
+        for (const core::GradeResult& grade : slot.grades) {
+            for (const std::string& material : grade.materials) {
+                Candidate candidate;
+                candidate.material = material;
+                candidate.grade = grade.grade;
+                // The trial of this slot and material: the one that won, else the first.
+                const wb::trials::Trial* priced = nullptr;
+                for (const wb::trials::Trial& trial : trials)
+                    if (trial.slot == slot.slot && trial.material == material &&
+                        (!priced || (trial.won && !priced->won)))
+                        priced = &trial;
+                // A material listed twice is priced (and chosen) once, at its first place.
+                bool seen = false;
+                for (const Candidate& earlier : entry.candidates)
+                    if (earlier.material == material) seen = true;
+                if (priced && !seen) {
+                    candidate.priced = true;
+                    candidate.allowance = priced->allowance;
+                    candidate.allowance_units = priced->allowance_units;
+                    candidate.direct_cost = priced->direct_cost;
+                    candidate.cost_units = priced->cost_units;
+                    candidate.chosen = priced->won;
+                }
+                entry.candidates.push_back(std::move(candidate));
+            }
+        }
+        costs.slots.push_back(std::move(entry));
+    }
+    costs.results = std::move(*results);
+    return costs;
+}
+
+std::vector<std::string> ResultComponentNames(const std::string& workdir) {
+    const std::string db = MsresultPath(workdir);
+    CheckMsresult(db);
+    return core::ResultComponents(db);
+}
+
+}  // namespace cli
