@@ -1,3 +1,0 @@
-#include "run/grade_scale.h"
-
-const char* const kGradeScale[kGradeCount + 1] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D", ""};

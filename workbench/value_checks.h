@@ -1,0 +1,41 @@
+// Values that no plant or knowledge base can mean: an equipment life that is not a positive
+// number of years, a temperature below absolute zero, a price or density that is not positive,
+// a desired objective that is not a grade. The module takes such values without a word (a life
+// of -20 becomes its default of 5 years, a negative price makes the dearest alloy the cheapest),
+// so the loaders refuse them with their place and `kb check` reports them. Each rule reads the
+// value the way the module, or the workbench's cost evaluator, reads it. Host-internal.
+#pragma once
+
+#include <string>
+
+#include "impl.h"
+
+namespace wb::values {
+
+// Longest equipment life taken, in years.
+constexpr double kLongestLife = 200;
+
+// Each gives why the value cannot be used, or "" when it can.
+
+// "Maximum Life of Equipment": a number (or a text holding one) of years, in units that convert
+// to Year (none means years), from 1 to kLongestLife. Below 1 the module's whole years make it 0.
+std::string EquipmentLifeProblem(const SlotValue& value);
+// A stream's "Temperature": a number (or a text holding one) in a temperature unit the
+// workbench knows (none means DEG F, as the module takes it), finite and not below absolute
+// zero once in DEG F.
+std::string TemperatureProblem(const SlotValue& value);
+// "Desired Objective": empty (the module then takes "C") or a grade of the module's scale, in
+// any letter case.
+std::string DesiredObjectiveProblem(const SlotValue& value);
+// "Cost per kg" and "Density" of a COST object, as numbers: finite and greater than 0.
+std::string PriceProblem(double cost_per_kg);
+std::string DensityProblem(double density);
+
+// The rules above by the slot they apply to; "" for any other slot or a value that is sound.
+std::string CriterionProblem(const std::string& criterion, const SlotValue& value);
+std::string StreamValueProblem(const std::string& slot, const SlotValue& value);
+// A slot of an object of the COST database; a value that is not a number is left to the cost
+// evaluator (which cannot price it) and to `kb check`.
+std::string CostValueProblem(const std::string& slot, const SlotValue& value);
+
+}  // namespace wb::values
