@@ -471,8 +471,8 @@ private:
                 }
                 if (value->IsNumber()) number = value->Number();
                 const std::string problem = std::string(slot) == "Density"
-                                                ? wb::values::DensityProblem(number)
-                                                : wb::values::PriceProblem(number);
+                                                ? wb::values::WarnedDensity(number)
+                                                : wb::values::WarnedPrice(number);
                 if (!problem.empty())
                     Add(cost.name, material, slot, 0, problem + " (no trial with it is priced)");
             }

@@ -173,7 +173,7 @@ bool EvaluateCost(ItemImpl& item) {
         if (!priced.GetValue("Cost per kg", cost_per_kg, cost_units)) return false;
         if (!priced.GetValue("Density", density, density_units)) return false;
         if (!ToUnits(density, density_units, "KG/M3")) return false;
-        // A price or density of 0 or less would make the part cost nothing, or less.
+        // A price or density below 0 would make the part cost less than nothing.
         if (!values::PriceProblem(cost_per_kg).empty() || !values::DensityProblem(density).empty())
             return false;
         double allowance = 0;

@@ -100,18 +100,32 @@ std::string DesiredObjectiveProblem(const SlotValue& value) {
 }
 
 std::string PriceProblem(double cost_per_kg) {
-    if (!std::isfinite(cost_per_kg) || cost_per_kg <= 0)
+    if (!std::isfinite(cost_per_kg) || cost_per_kg < 0)
         return num::FormatG(cost_per_kg) +
-               " is not a price: a cost per kg must be a finite number greater than 0 (a "
-               "material priced at 0 or less would win every cost comparison)";
+               " is not a price: a cost per kg must be a finite number of 0 or more (a material "
+               "priced below 0 would win every cost comparison)";
     return {};
 }
 
 std::string DensityProblem(double density) {
-    if (!std::isfinite(density) || density <= 0)
+    if (!std::isfinite(density) || density < 0)
         return num::FormatG(density) +
-               " is not a density: it must be a finite number greater than 0 (KG/M3)";
+               " is not a density: it must be a finite number of 0 or more (KG/M3)";
     return {};
+}
+
+std::string WarnedPrice(double cost_per_kg) {
+    if (cost_per_kg == 0)
+        return "a cost per kg of 0: every part of this material costs nothing, so a trial with "
+               "it wins on the rest of the cost alone";
+    return PriceProblem(cost_per_kg);
+}
+
+std::string WarnedDensity(double density) {
+    if (density == 0)
+        return "a density of 0: every part of this material weighs and costs nothing, so a "
+               "trial with it wins on the rest of the cost alone";
+    return DensityProblem(density);
 }
 
 std::string CriterionProblem(const std::string& criterion, const SlotValue& value) {

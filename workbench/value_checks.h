@@ -1,5 +1,5 @@
 // Values that no plant or knowledge base can mean: an equipment life that is not a positive
-// number of years, a temperature below absolute zero, a price or density that is not positive,
+// number of years, a temperature below absolute zero, a price or density below 0,
 // a desired objective that is not a grade. The module takes such values without a word (a life
 // of -20 becomes its default of 5 years, a negative price makes the dearest alloy the cheapest),
 // so the loaders refuse them with their place and `kb check` reports them. Each rule reads the
@@ -27,9 +27,14 @@ std::string TemperatureProblem(const SlotValue& value);
 // "Desired Objective": empty (the module then takes "C") or a grade of the module's scale, in
 // any letter case.
 std::string DesiredObjectiveProblem(const SlotValue& value);
-// "Cost per kg" and "Density" of a COST object, as numbers: finite and greater than 0.
+// "Cost per kg" and "Density" of a COST object, as numbers. Below 0 or not finite they are
+// refused: a part would cost less than nothing and its material win every comparison. At 0 the
+// part costs nothing, as a test bench may mean (a trial that costs nothing in all is never
+// taken), so that is only a warning of `kb check`: WarnedPrice and WarnedDensity.
 std::string PriceProblem(double cost_per_kg);
 std::string DensityProblem(double density);
+std::string WarnedPrice(double cost_per_kg);
+std::string WarnedDensity(double density);
 
 // The rules above by the slot they apply to; "" for any other slot or a value that is sound.
 std::string CriterionProblem(const std::string& criterion, const SlotValue& value);

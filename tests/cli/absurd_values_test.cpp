@@ -42,6 +42,7 @@ struct Row {
     bool cost;
     int exit_code;
     const char* words;  // part of the message; "" for a run that goes ahead
+    int check_exit = 0;  // of kb check on the knowledge base, for a row of COST
 };
 
 // Each row changes one value of the small plant (or its COST) and runs V-1.
@@ -77,10 +78,14 @@ const Row kRows[] = {
      "'hot' is not a temperature"},
     {"absolute zero itself", kTemperature, "Temperature: {number: 0, units: K}", false, 0, ""},
     {"negative price", kPrice, "Cost per kg: {number: -4, units: USD/KG}", true, 2,
-     "COST.yaml:3: object 'SS', slot 'Cost per kg': -4 is not a price"},
-    {"zero price", kPrice, "Cost per kg: 0", true, 2, "0 is not a price"},
-    {"zero density", kDensity, "Density: {number: 0, units: KG/M3}", true, 2,
-     "object 'SS', slot 'Density': 0 is not a density"},
+     "COST.yaml:3: object 'SS', slot 'Cost per kg': -4 is not a price", 2},
+    {"negative density", kDensity, "Density: {number: -7900, units: KG/M3}", true, 2,
+     "object 'SS', slot 'Density': -7900 is not a density", 2},
+    // A part that costs nothing is what a bench may mean: kb check warns, the run goes ahead.
+    {"zero price", kPrice, "Cost per kg: 0", true, 0,
+     "COST \"SS\" slot \"Cost per kg\": a cost per kg of 0", 1},
+    {"zero density", kDensity, "Density: {number: 0, units: KG/M3}", true, 0,
+     "COST \"SS\" slot \"Density\": a density of 0", 1},
 };
 
 TEST(AbsurdValuesTest, LoadersRefuseWhatCanOnlyGiveAWrongAnswerAndWriteNothing) {
@@ -98,18 +103,18 @@ TEST(AbsurdValuesTest, LoadersRefuseWhatCanOnlyGiveAWrongAnswerAndWriteNothing) 
         clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
                                    "work", "--component", "V-1", "--yes", "--quiet"},
                                   dir.Path());
-        if (row.exit_code == 0) {
-            EXPECT_EQ(ran.exit_code, 0) << ran.err;
-            continue;
-        }
         EXPECT_EQ(ran.exit_code, row.exit_code) << ran.err;
-        EXPECT_NE(ran.err.find(row.words), std::string::npos) << ran.err;
-        EXPECT_EQ(Tree(dir.Path()), before) << "nothing written: " << ran.err;
+        if (row.exit_code != 0) {
+            EXPECT_NE(ran.err.find(row.words), std::string::npos) << ran.err;
+            EXPECT_EQ(Tree(dir.Path()), before) << "nothing written: " << ran.err;
+        }
         if (!row.cost) continue;
-        // The knowledge base's own loader and checker refuse it the same way.
+        // The knowledge base's own loader and checker say the same.
         clitest::Ran check = Matsel({"kb", "check", "kb"}, dir.Path());
-        EXPECT_EQ(check.exit_code, 2) << check.out << check.err;
-        EXPECT_NE(check.err.find(row.words), std::string::npos) << check.err;
+        EXPECT_EQ(check.exit_code, row.check_exit) << check.out << check.err;
+        EXPECT_NE((check.out + check.err).find(row.words), std::string::npos) << check.out
+                                                                             << check.err;
+        if (row.exit_code == 0) continue;
         clitest::Ran load = Matsel({"odb", "load", "kb/COST.yaml", "--out", "dbs"}, dir.Path());
         EXPECT_EQ(load.exit_code, 2) << load.err;
         EXPECT_EQ(Tree(dir.Path()), before) << "nothing written: " << load.err;
@@ -117,7 +122,7 @@ TEST(AbsurdValuesTest, LoadersRefuseWhatCanOnlyGiveAWrongAnswerAndWriteNothing) 
 }
 
 // A COST database built without the loader (here: loaded under another name, then renamed) is
-// reported by kb check, and the cost evaluator prices no trial with it: the grade A alloy at a
+// reported by kb check, and the cost evaluator prices no trial with it: the dear alloy at a
 // negative price no longer beats the carbon steel.
 TEST(AbsurdValuesTest, PriceNotPositiveInABuiltDatabaseIsReportedAndNotUsed) {
     fixture::TempDir dir;
@@ -138,7 +143,10 @@ TEST(AbsurdValuesTest, PriceNotPositiveInABuiltDatabaseIsReportedAndNotUsed) {
               std::string::npos)
         << check.out;
 
-    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    // A fixed cost keeps every trial's total positive, so the negative price would count.
+    fixture::WriteFile(dir / "plant.yaml",
+                       Replaced(clitest::SmallPlant(), "allowance=Corrosion allowance\"",
+                                "allowance=Corrosion allowance\\nfixed=1000000\""));
     clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "dbs", "--workdir",
                                "work", "--component", "V-1", "--yes", "--quiet"},
                               dir.Path());
