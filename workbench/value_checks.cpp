@@ -61,14 +61,16 @@ std::string EquipmentLifeProblem(const SlotValue& value) {
     if (!std::isfinite(years)) return Shown(value) + " is not a finite number of years";
     if (years <= 0)
         return Shown(value) +
-               " is not a positive number of years; the run would take the default of 5 years";
+               " is not a positive number of years (give 1 to 200); the run would take the "
+               "default of 5 years";
     if (years < 1)
         return Shown(value) +
                " is less than one year: the run counts whole years, so every corrosion allowance "
-               "would be 0";
+               "would be 0 (give 1 to 200 years)";
     if (years > kLongestLife)
         return Shown(value) + " is more than " + num::FormatG(kLongestLife) +
-               " years, no equipment's life: the corrosion allowances would be absurd";
+               " years, no equipment's life: the corrosion allowances would be absurd (give 1 to " +
+               num::FormatG(kLongestLife) + " years)";
     return {};
 }
 
@@ -83,9 +85,12 @@ std::string TemperatureProblem(const SlotValue& value) {
         return "'" + units +
                "' is not a temperature unit the workbench knows (DEG F, DEG C, K, DEG R)";
     if (!std::isfinite(degrees))
-        return Shown(value) + " is not a finite temperature once in DEG F";
+        return Shown(value) + " is not a finite temperature once in DEG F: check the number "
+                              "and its units";
     if (degrees < kAbsoluteZeroF - kRounding)
-        return Shown(value) + " is below absolute zero (-459.67 DEG F, -273.15 DEG C, 0 K)";
+        return Shown(value) +
+               " is below absolute zero (-459.67 DEG F, -273.15 DEG C, 0 K): check the number "
+               "and its units";
     return {};
 }
 
