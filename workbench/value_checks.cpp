@@ -85,8 +85,9 @@ std::string TemperatureProblem(const SlotValue& value) {
         return "'" + units +
                "' is not a temperature unit the workbench knows (DEG F, DEG C, K, DEG R)";
     if (!std::isfinite(degrees))
-        return Shown(value) + " is not a finite temperature once in DEG F: check the number "
-                              "and its units";
+        return Shown(value) +
+               " is not a finite temperature once in DEG F: check the number "
+               "and its units";
     if (degrees < kAbsoluteZeroF - kRounding)
         return Shown(value) +
                " is below absolute zero (-459.67 DEG F, -273.15 DEG C, 0 K): check the number "

@@ -18,7 +18,7 @@
 namespace wb {
 
 class AliasExpansionBound {
-public:
+  public:
     // What aliases may add to one document: far above any knowledge base or plant written by
     // hand, far below what would exhaust memory once copied into a store.
     static constexpr std::uint64_t kDefaultLimit = 64ull << 20;
@@ -40,7 +40,7 @@ public:
     // Bytes the aliases have added so far.
     std::uint64_t Added() const { return added_; }
 
-private:
+  private:
     struct Open {
         YAML::anchor_t anchor;
         std::uint64_t size;
@@ -50,7 +50,7 @@ private:
     std::string source_;
     std::uint64_t limit_;
     std::uint64_t added_ = 0;
-    std::vector<Open> open_;                                 // collections being read
+    std::vector<Open> open_;                                   // collections being read
     std::unordered_map<YAML::anchor_t, std::uint64_t> sizes_;  // expanded size of each anchor
 };
 

@@ -32,7 +32,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 const char kLife[] = "Maximum Life of Equipment: {number: 10, units: Year}";
 const char kObjective[] = "Desired Objective: C";
 const char kTemperature[] = "Temperature: {number: 100, units: DEG F}";
-const char kPrice[] = "Cost per kg: {number: 4, units: USD/KG}";   // of SS
+const char kPrice[] = "Cost per kg: {number: 4, units: USD/KG}";  // of SS
 const char kDensity[] = "Density: {number: 7900, units: KG/M3}";  // of SS
 
 struct Row {
@@ -41,7 +41,7 @@ struct Row {
     const char* to;
     bool cost;
     int exit_code;
-    const char* words;  // part of the message; "" for a run that goes ahead
+    const char* words;   // part of the message; "" for a run that goes ahead
     int check_exit = 0;  // of kb check on the knowledge base, for a row of COST
 };
 
@@ -112,8 +112,8 @@ TEST(AbsurdValuesTest, LoadersRefuseWhatCanOnlyGiveAWrongAnswerAndWriteNothing) 
         // The knowledge base's own loader and checker say the same.
         clitest::Ran check = Matsel({"kb", "check", "kb"}, dir.Path());
         EXPECT_EQ(check.exit_code, row.check_exit) << check.out << check.err;
-        EXPECT_NE((check.out + check.err).find(row.words), std::string::npos) << check.out
-                                                                             << check.err;
+        EXPECT_NE((check.out + check.err).find(row.words), std::string::npos)
+            << check.out << check.err;
         if (row.exit_code == 0) continue;
         clitest::Ran load = Matsel({"odb", "load", "kb/COST.yaml", "--out", "dbs"}, dir.Path());
         EXPECT_EQ(load.exit_code, 2) << load.err;
@@ -147,8 +147,8 @@ TEST(AbsurdValuesTest, PriceNotPositiveInABuiltDatabaseIsReportedAndNotUsed) {
     fixture::WriteFile(dir / "plant.yaml",
                        Replaced(clitest::SmallPlant(), "allowance=Corrosion allowance\"",
                                 "allowance=Corrosion allowance\\nfixed=1000000\""));
-    clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "dbs", "--workdir",
-                               "work", "--component", "V-1", "--yes", "--quiet"},
+    clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "dbs", "--workdir", "work",
+                               "--component", "V-1", "--yes", "--quiet"},
                               dir.Path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     clitest::Ran results =
@@ -183,19 +183,32 @@ TEST(AbsurdValuesTest, AliasesExpandingPastTheBoundAreRefusedAtTheirLine) {
     const std::string plant_head = "project: P\nconfig:\n";
     const std::vector<Case> cases = {
         // 100 bytes copied 10^8 times, passed at the 7th level (10^6 copies of ~108 bytes).
-        {"database bomb", "BOMB.yaml", odb_head + Laughs("      ", 8),
-         {"odb", "load", "BOMB.yaml", "--out", "dbs"}, 2,
+        {"database bomb",
+         "BOMB.yaml",
+         odb_head + Laughs("      ", 8),
+         {"odb", "load", "BOMB.yaml", "--out", "dbs"},
+         2,
          "BOMB.yaml:10: the document's aliases expand it by more than 64 MB"},
-        {"project bomb", "bomb.yaml", plant_head + Laughs("  ", 8),
-         {"run", "--project", "bomb.yaml", "--kb", "kb", "--workdir", "work", "--component",
-          "E-1", "--quiet"},
-         2, "bomb.yaml:9: the document's aliases expand it by more than 64 MB"},
-        {"alias inside its anchor", "SELF.yaml", odb_head + "      a: &a [x, *a]\n",
-         {"odb", "load", "SELF.yaml", "--out", "dbs"}, 2,
+        {"project bomb",
+         "bomb.yaml",
+         plant_head + Laughs("  ", 8),
+         {"run", "--project", "bomb.yaml", "--kb", "kb", "--workdir", "work", "--component", "E-1",
+          "--quiet"},
+         2,
+         "bomb.yaml:9: the document's aliases expand it by more than 64 MB"},
+        {"alias inside its anchor",
+         "SELF.yaml",
+         odb_head + "      a: &a [x, *a]\n",
+         {"odb", "load", "SELF.yaml", "--out", "dbs"},
+         2,
          "SELF.yaml:4: this alias stands inside the node it names"},
         // Under the bound aliases load as ever.
-        {"a few aliases", "FEW.yaml", odb_head + Laughs("      ", 1),
-         {"odb", "load", "FEW.yaml", "--out", "dbs"}, 0, ""},
+        {"a few aliases",
+         "FEW.yaml",
+         odb_head + Laughs("      ", 1),
+         {"odb", "load", "FEW.yaml", "--out", "dbs"},
+         0,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
