@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/qv_odb.h"
+#include "value_checks.h"
 #include "yaml_positions.h"
 
 namespace fs = std::filesystem;
@@ -462,10 +463,18 @@ private:
                                 (value->IsNumber() ||
                                  (value->IsText() && value->Text() &&
                                   ReadNumber(value->Text(), number, end) && !SkipBlanks(end)));
-                if (!ok)
+                if (!ok) {
                     Add(cost.name, material, price->Value(slot) ? slot : "", 0,
                         std::string("no number \"") + slot +
                             "\" (a trial with this material cannot be priced)");
+                    continue;
+                }
+                if (value->IsNumber()) number = value->Number();
+                const std::string problem = std::string(slot) == "Density"
+                                                ? wb::values::WarnedDensity(number)
+                                                : wb::values::WarnedPrice(number);
+                if (!problem.empty())
+                    Add(cost.name, material, slot, 0, problem + " (no trial with it is priced)");
             }
         }
     }

@@ -26,6 +26,7 @@
 #include "host/qv_odb.h"
 #include "host/qv_services.h"
 #include "project_impl.h"
+#include "value_checks.h"
 #include "slot_text.h"
 #include "trial_costs.h"
 #include "workbench.h"
@@ -195,6 +196,9 @@ bool EvaluateCost(ItemImpl& item) {
         if (!priced.GetValue("Cost per kg", cost_per_kg, cost_units)) return false;
         if (!priced.GetValue("Density", density, density_units)) return false;
         if (!ToUnits(density, density_units, "KG/M3")) return false;
+        // A price or density below 0 would make the part cost less than nothing.
+        if (!values::PriceProblem(cost_per_kg).empty() || !values::DensityProblem(density).empty())
+            return false;
         double allowance = 0;
         if (!Allowance(item, part.allowance_slot, allowance)) return false;
         total += cost_per_kg * density * (part.volume + part.area * allowance);

@@ -8,6 +8,7 @@
 //         SLOT: text              a scalar is always text, even 20 or No
 //         SLOT: {number: N, units: U}   units optional
 //         SLOT: [a, b]            a list of texts
+// Prices and densities of the database COST must be numbers greater than 0 (value_checks.h).
 // A database is built in a temporary file beside the target and renamed over it only when the
 // whole document was read, so a refused document writes nothing.
 #include <yaml-cpp/yaml.h>
@@ -24,6 +25,7 @@
 
 #include "c_number.h"
 #include "odb_store.h"
+#include "value_checks.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -42,7 +44,9 @@ struct ObjectText {
 
 class Reader {
   public:
-    explicit Reader(std::string source) : source_(std::move(source)) {}
+    // database: the database's name, which tells what its slots mean ("COST" holds prices).
+    Reader(std::string source, std::string database)
+        : source_(std::move(source)), database_(std::move(database)) {}
 
     std::vector<ObjectText> Read(const std::string& text) {
         YAML::Node root;  // null when the text holds no document: refused below
@@ -136,6 +140,10 @@ class Reader {
             if (!seen.insert(name).second)
                 Fail(kv.first, "slot '" + name + "' given twice in object '" + object.name + "'");
             object.slots.emplace_back(name, Value(kv.second, name));
+            if (database_ != "COST") continue;
+            const std::string problem = values::CostValueProblem(name, object.slots.back().second);
+            if (!problem.empty())
+                Fail(kv.second, "object '" + object.name + "', slot '" + name + "': " + problem);
         }
     }
 
@@ -180,6 +188,7 @@ class Reader {
     }
 
     std::string source_;
+    std::string database_;
 };
 
 // A name for the temporary file beside target, not used by anyone else in this process.
@@ -297,7 +306,7 @@ void DumpValue(const SlotValue& value, std::ostream& out) {
 
 void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
                         const std::string& db_path) {
-    std::vector<ObjectText> objects = Reader(source).Read(yaml_text);
+    std::vector<ObjectText> objects = Reader(source, fs::path(db_path).filename().string()).Read(yaml_text);
 
     std::string temporary = TemporaryBeside(db_path);
     auto failed = [&](const std::string& why) {

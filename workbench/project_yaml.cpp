@@ -8,6 +8,7 @@
 #include <set>
 
 #include "c_number.h"
+#include "value_checks.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -115,12 +116,21 @@ public:
         return value;
     }
 
-    // A map of slot names to values; nothing (a bare key) is an empty map.
-    SlotList Slots(const YAML::Node& node, const std::string& what) const {
+    // Why a value of a slot cannot be used, or "" (value_checks.h).
+    using ValueCheck = std::string (*)(const std::string& slot, const SlotValue& value);
+
+    // A map of slot names to values; nothing (a bare key) is an empty map. Each value that
+    // check finds absurd is refused at its line, naming what and the slot.
+    SlotList Slots(const YAML::Node& node, const std::string& what,
+                   ValueCheck check = nullptr) const {
         SlotList slots;
         if (node.IsNull()) return slots;
-        for (const Entry& entry : Map(node, what, nullptr))
+        for (const Entry& entry : Map(node, what, nullptr)) {
             slots.emplace_back(entry.key, Value(entry.value, "'" + entry.key + "'"));
+            if (!check) continue;
+            const std::string problem = check(entry.key, slots.back().second);
+            if (!problem.empty()) Fail(entry.value, what + ", '" + entry.key + "': " + problem);
+        }
         return slots;
     }
 
@@ -164,7 +174,8 @@ public:
             if (entry.key == "unit_system")
                 def_.unit_system = r_.Integer(entry.value, "'unit_system'");
             else if (entry.key == "criteria")
-                def_.criteria = r_.Slots(entry.value, "'criteria'");
+                def_.criteria =
+                    r_.Slots(entry.value, "'criteria'", values::CriterionProblem);
             else if (entry.key == "config")
                 def_.config = r_.Slots(entry.value, "'config'");
             else if (entry.key == "streams")
@@ -203,7 +214,8 @@ private:
                                     std::to_string(stream.type) +
                                     " carries no values of its own: give them to the simulation"
                                     " case object of the same name");
-                    stream.slots = r_.Slots(entry.value, "the slots of stream " + stream.name);
+                    stream.slots = r_.Slots(entry.value, "the slots of stream " + stream.name,
+                                            values::StreamValueProblem);
                 }
             }
             // Streams are opened by name or line name: each must lead to one stream.
@@ -241,7 +253,8 @@ private:
                     r_.Fail(cls, "the class of " + object.name + " must be 705 or 905");
                 for (const Entry& field : fields)
                     if (field.key == "slots")
-                        object.slots = r_.Slots(field.value, "the slots of " + object.name);
+                        object.slots = r_.Slots(field.value, "the slots of " + object.name,
+                                                values::StreamValueProblem);
                 if (!seen.emplace(object.class_code, object.name).second)
                     r_.Fail(item, "simulation case object " + object.name + " is given twice");
                 sim.objects.push_back(std::move(object));

@@ -4,7 +4,8 @@
 // mapping, and Load reads the first document and quietly drops whatever follows it, a second
 // document or the rest of such a broken text. This reads the text's events for at most two
 // documents first, so a text holding more than one document, or text that does not belong
-// to the first, is refused with its line. Host-internal.
+// to the first, is refused with its line; so is a document whose aliases would copy more than
+// AliasExpansionBound allows. Host-internal.
 #pragma once
 
 #include <yaml-cpp/yaml.h>

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "project_db.h"
 
 namespace run_test {
 
@@ -94,6 +95,20 @@ void Bench::LoadProject(const std::string& yaml) {
     components_.clear();
     store_.reset();
     store_ = wb::ProjectStore::FromYaml(yaml, "project.yaml", dir_ / "project.db");
+}
+
+void Bench::SetCriterion(const std::string& name, double number, const std::string& units) {
+    auto db = wb::project::ProjectDb::Open(store_->Path());
+    wb::project::ProjectDb::Transaction transaction(*db);
+    std::optional<wb::project::ObjectRow> global =
+        db->Find(db->ProjectId(), wb::project::kClassCriteria, "Global");
+    if (!global) throw std::runtime_error("the store has no criteria");
+    SlotValue value;
+    value.kind = SlotValue::kNumber;
+    value.number = number;
+    value.units = units;
+    db->WriteSlot(global->id, name, value);
+    transaction.Commit();
 }
 
 CqvProjectObject* Bench::Component(const std::string& name) {

@@ -42,6 +42,9 @@ public:
 
     // Builds (or rebuilds) the project store from YAML.
     void LoadProject(const std::string& yaml);
+    // Writes a criterion of section "Global" straight into the store, past the loader's checks:
+    // the values the loader refuses, which a store written otherwise may still hold.
+    void SetCriterion(const std::string& name, double number, const std::string& units);
     wb::ProjectStore& Store() { return *store_; }
     // A handle on a component of the project (owned by the bench).
     CqvProjectObject* Component(const std::string& name);

@@ -27,22 +27,21 @@ std::string Project(const std::string& criteria, const std::string& config = "",
 
 TEST(Setup, LifeOfEquipment) {
     struct Case {
-        const char* criterion;  // empty: not given
+        double years;  // 0 with given false: not given
+        bool given;
         int life;
     } cases[] = {
-        {"Maximum Life of Equipment: {number: 12.9, units: Year}", 12},
-        {"Maximum Life of Equipment: {number: 0.5, units: Year}", 0},
-        {"Maximum Life of Equipment: {number: -3, units: Year}", 5},
-        {"Maximum Life of Equipment: {number: 0, units: Year}", 5},
-        {"Maximum Life of Equipment: {number: 20, units: Year}", 20},
-        {"", 5},
+        {12.9, true, 12}, {0.5, true, 0}, {-3, true, 5}, {0, true, 5}, {20, true, 20}, {0, false, 5},
     };
     for (const Case& c : cases) {
         Bench bench;
-        bench.LoadProject(Project(c.criterion));
+        // An empty criteria section, then the value written past the loader, which refuses
+        // lives under a year.
+        bench.LoadProject(Project("Explore Cladding Option: \"No\""));
+        if (c.given) bench.SetCriterion("Maximum Life of Equipment", c.years, "Year");
         auto job = bench.Job("E-1");
         EXPECT_EQ(job->ReadProjectCriteria(), 1);
-        EXPECT_EQ(job->equipment_life_, c.life) << c.criterion;
+        EXPECT_EQ(job->equipment_life_, c.life) << c.years << (c.given ? "" : " (not given)");
     }
 }
 

@@ -1,0 +1,156 @@
+// Values outside physical sense (value_checks.h).
+#include "value_checks.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "c_number.h"
+#include "host/qv_services.h"
+#include "core/grade_scale.h"
+#include "slot_text.h"
+
+namespace wb::values {
+
+namespace {
+
+// Absolute zero in DEG F, and what a conversion's rounding may leave below it.
+constexpr double kAbsoluteZeroF = -459.67;
+constexpr double kRounding = 1e-9;
+
+std::string Shown(const SlotValue& value) {
+    if (value.kind != SlotValue::kNumber) return "'" + SlotText(value) + "'";
+    return num::FormatG(value.number) + (value.units.empty() ? "" : " " + value.units);
+}
+
+bool Convert(const std::string& from, const char* to, double& value) {
+    std::string work;
+    units_open();
+    const int done = units_adjust(from.c_str(), to, &value, &value, work, "", "b");
+    units_close();
+    return done != 0;
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && !b[i];
+}
+
+std::string Grades() {
+    std::string list;
+    for (int i = 0; i < kGradeCount; ++i) list += (i ? ", " : "") + std::string(kGradeScale[i]);
+    return list;
+}
+
+}  // namespace
+
+std::string EquipmentLifeProblem(const SlotValue& value) {
+    double years = 0;
+    std::string units;
+    if (!SlotNumber(value, years, units))
+        return Shown(value) +
+               " is not a number of years (write {number: 20, units: Year}); the run would take "
+               "the default of 5 years";
+    if (!units.empty() && !Convert(units, "Year", years))
+        return "'" + units +
+               "' is not a unit of time the workbench knows: give the life in Year (the run "
+               "would take the default of 5 years)";
+    if (!std::isfinite(years)) return Shown(value) + " is not a finite number of years";
+    if (years <= 0)
+        return Shown(value) +
+               " is not a positive number of years (give 1 to 200); the run would take the "
+               "default of 5 years";
+    if (years < 1)
+        return Shown(value) +
+               " is less than one year: the run counts whole years, so every corrosion allowance "
+               "would be 0 (give 1 to 200 years)";
+    if (years > kLongestLife)
+        return Shown(value) + " is more than " + num::FormatG(kLongestLife) +
+               " years, no equipment's life: the corrosion allowances would be absurd (give 1 to " +
+               num::FormatG(kLongestLife) + " years)";
+    return {};
+}
+
+std::string TemperatureProblem(const SlotValue& value) {
+    double degrees = 0;
+    std::string units;
+    if (!SlotNumber(value, degrees, units))
+        return Shown(value) +
+               " is not a temperature (write {number: 120, units: DEG C}); the stream would count "
+               "as 0 DEG F and never give its fluid";
+    if (!units.empty() && !Convert(units, "DEG F", degrees))
+        return "'" + units +
+               "' is not a temperature unit the workbench knows (DEG F, DEG C, K, DEG R)";
+    if (!std::isfinite(degrees))
+        return Shown(value) +
+               " is not a finite temperature once in DEG F: check the number "
+               "and its units";
+    if (degrees < kAbsoluteZeroF - kRounding)
+        return Shown(value) +
+               " is below absolute zero (-459.67 DEG F, -273.15 DEG C, 0 K): check the number "
+               "and its units";
+    return {};
+}
+
+std::string DesiredObjectiveProblem(const SlotValue& value) {
+    // The criterion is read as text; an empty one means "C".
+    const std::string text = SlotText(value);
+    if (text.empty()) return {};
+    for (int i = 0; i < kGradeCount; ++i)
+        if (EqualNoCase(text, kGradeScale[i])) return {};
+    return "'" + text + "' is not a grade of the scale (" + Grades() +
+           "): no material would meet it";
+}
+
+std::string PriceProblem(double cost_per_kg) {
+    if (!std::isfinite(cost_per_kg) || cost_per_kg < 0)
+        return num::FormatG(cost_per_kg) +
+               " is not a price: a cost per kg must be a finite number of 0 or more (a material "
+               "priced below 0 would win every cost comparison)";
+    return {};
+}
+
+std::string DensityProblem(double density) {
+    if (!std::isfinite(density) || density < 0)
+        return num::FormatG(density) +
+               " is not a density: it must be a finite number of 0 or more (KG/M3)";
+    return {};
+}
+
+std::string WarnedPrice(double cost_per_kg) {
+    if (cost_per_kg == 0)
+        return "a cost per kg of 0: every part of this material costs nothing, so a trial with "
+               "it wins on the rest of the cost alone";
+    return PriceProblem(cost_per_kg);
+}
+
+std::string WarnedDensity(double density) {
+    if (density == 0)
+        return "a density of 0: every part of this material weighs and costs nothing, so a "
+               "trial with it wins on the rest of the cost alone";
+    return DensityProblem(density);
+}
+
+std::string CriterionProblem(const std::string& criterion, const SlotValue& value) {
+    if (criterion == "Maximum Life of Equipment") return EquipmentLifeProblem(value);
+    if (criterion == "Desired Objective") return DesiredObjectiveProblem(value);
+    return {};
+}
+
+std::string StreamValueProblem(const std::string& slot, const SlotValue& value) {
+    if (slot == "Temperature") return TemperatureProblem(value);
+    return {};
+}
+
+std::string CostValueProblem(const std::string& slot, const SlotValue& value) {
+    double number = 0;
+    std::string units;
+    if (slot != "Cost per kg" && slot != "Density") return {};
+    if (!SlotNumber(value, number, units)) return {};
+    return slot == "Cost per kg" ? PriceProblem(number) : DensityProblem(number);
+}
+
+}  // namespace wb::values
