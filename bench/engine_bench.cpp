@@ -107,6 +107,39 @@ void BM_RuleLines(benchmark::State& state) {
 }
 BENCHMARK(BM_RuleLines);
 
+// The grade steps of one pass after a rule text of N identical matching lines for one material
+// (each puts SA-516 70 in grade C++ once more, as rules are read): plate equivalents and the
+// PLATE limits for a plate, then the tube mapping and the TUBEMATL limits for a tube. The cost
+// per line must stay flat as N grows.
+void BM_RepeatedRuleLines(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool tube = state.range(1) != 0;
+    PointAt(bench::SampleKb());
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "C++\n";
+    Request request("Bench", 150, "VES VERT");
+    for (auto _ : state) {
+        CTube tube_selector;
+        CPlate plate_selector;
+        CPlate& selector = tube ? tube_selector : plate_selector;
+        selector.BeginRun(&request.r);
+        selector.DefaultTemperature() = {32, 400};
+        selector.DefaultConcentration() = {0, 100};
+        selector.SetMaxGradeIndex(selector.GradeIndex("D"));
+        selector.ApplyRuleText("SA-516 70", text.c_str());
+        selector.CPlate::ApplyEquivalents();
+        if (tube) selector.ApplyEquivalents();
+        selector.ApplyLimits();
+        benchmark::DoNotOptimize(selector.GradeLists().data());
+        selector.EndRun();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetLabel(tube ? "Tube" : "Plate");
+}
+BENCHMARK(BM_RepeatedRuleLines)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 const char* const kClasses[] = {"Plate", "Tube", "Clad Plate", "Casting"};
 
 // One selector run of a class on the generated knowledge base of N materials.

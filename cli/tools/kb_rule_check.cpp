@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "duplicate_rule_lines.h"
 #include "engine/selectors.h"
 #include "explain_analysis.h"
 #include "engine/trace.h"
@@ -69,6 +70,7 @@ public:
         line_ = 0;
         reported_ = false;
         line_reported_ = false;
+        duplicates_.Clear();
     }
     bool Reported() const { return reported_; }
 
@@ -104,6 +106,9 @@ public:
                                "list",
                     line_);
         if (reported) return;
+        if (exact && t.outcome != engine::RuleLineTrace::kGradeWorse)
+            if (auto repeat = duplicates_.Repeats(line_, t.grade, t.temperature, t.concentration))
+                Add(where, *repeat, line_);
         if (t.temperature.low > t.temperature.high)
             Add(where, "the temperature window runs backwards (" + Num(t.temperature.low) +
                            " to " + Num(t.temperature.high) + ")",
@@ -131,6 +136,7 @@ private:
     int line_ = 0;
     bool reported_ = false;
     bool line_reported_ = false;  // a diagnostic or note for the line being read
+    DuplicateRuleLines duplicates_;
 };
 
 }  // namespace

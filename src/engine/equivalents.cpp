@@ -2,6 +2,8 @@
 // materials mapped to their tube or casting equivalents, and the process-side cladding filter.
 // Each works on every grade list with candidates and never touches a list's head.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "engine/selectors.h"
 #include "core/text.h"
@@ -11,9 +13,26 @@
 namespace {
 bool IsOpen(const CqvODB& db) { return db.IsValid() && db.Exists(); }
 bool IsOpen(const CqvGenericObject& object) { return object.IsValid() && object.Exists(); }
-bool Holds(const GradeList& list, const std::string& text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
+
+// How many times each text stands in a grade list, kept beside the list while a step changes
+// it, so that the step's searches of the whole list cost the same however long the list is
+// (rules may place one material in a grade any number of times).
+class EntryCounts {
+public:
+    explicit EntryCounts(const GradeList& list) {
+        counts_.reserve(list.size());
+        for (const std::string& entry : list) ++counts_[entry];
+    }
+    bool Holds(const std::string& text) const {
+        auto it = counts_.find(text);
+        return it != counts_.end() && it->second > 0;
+    }
+    void Add(const std::string& text) { ++counts_[text]; }
+    void Remove(const std::string& text) { --counts_[text]; }
+
+private:
+    std::unordered_map<std::string, std::size_t> counts_;
+};
 }  // namespace
 
 // ---- CPlate: equivalent plate materials ----
@@ -31,6 +50,7 @@ void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
     const size_t walked = std::min(static_cast<size_t>(std::max(count, 0)), list.size());
     std::string text;
     std::string line;
+    EntryCounts held(list);
     for (size_t i = 1; i < walked; ++i) {
         const std::string material = list[i];  // the list may grow below
         text.clear();
@@ -40,7 +60,8 @@ void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
         const char* cursor = text.c_str();
         while (*cursor) {
             core::NextLine(cursor, line, '\n');
-            if (Holds(list, line)) continue;
+            if (held.Holds(line)) continue;
+            held.Add(line);
             list.push_back(line);
             if (sink) sink->EquivalentAdded(list.front(), material, line);
         }
@@ -54,24 +75,27 @@ void engine::MapEquivalents(const char* plate_db, const char* object_name, Grade
     if (!IsOpen(object)) return;
     engine::TraceSink* sink = engine::GetTraceSink();
     std::string text;
-    for (size_t i = 1; i < list.size();) {
+    // Entries before kept are done (mapped or left); those from i on are still to come. The
+    // list as the steps see it is both parts, and held counts exactly those entries.
+    EntryCounts held(list);
+    size_t kept = 1;
+    for (size_t i = 1; i < list.size(); ++i) {
         text.clear();
         object.GetValueWithInheritance(list[i].c_str(), text, nullptr);
-        if (text.empty()) {
-            ++i;
-            continue;
-        }
-        // The search covers the whole list, the head and this entry too: an equivalent equal to
-        // the entry's own name removes it.
-        if (Holds(list, text)) {
-            if (sink) sink->Mapped(object_name, list.front(), list[i], text, true);
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            if (sink) sink->Mapped(object_name, list.front(), list[i], text, false);
+        if (!text.empty()) {
+            // The search covers the whole list, the head and this entry too: an equivalent
+            // equal to the entry's own name removes it.
+            const bool removed = held.Holds(text);
+            if (sink) sink->Mapped(object_name, list.front(), list[i], text, removed);
+            held.Remove(list[i]);
+            if (removed) continue;
+            held.Add(text);
             list[i] = text;
-            ++i;
         }
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
     }
+    list.resize(kept);
 }
 
 int CTube::GradeByCorrosion() {
@@ -133,14 +157,11 @@ void CClad::KeepCladdingMaterials(GradeList& list) {
     CStrList values;
     if (!object.LoadAllSlots(names, values, 0, QV_SLOT_ANY)) return;
     engine::TraceSink* sink = engine::GetTraceSink();
-    for (size_t i = 1; i < list.size();) {
-        if (!list[i].empty() && !names.IsMember(list[i].c_str())) {
-            if (sink) sink->CladdingRemoved(list.front(), list[i]);
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
+    engine::KeepEntries(list, [&](const std::string& entry) {
+        if (entry.empty() || names.IsMember(entry.c_str())) return true;
+        if (sink) sink->CladdingRemoved(list.front(), entry);
+        return false;
+    });
 }
 
 int CClad::ApplyLimits() { return 1; }

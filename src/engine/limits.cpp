@@ -46,22 +46,19 @@ int CPlate::FilterByDatabase(const char* path) {
 void CPlate::FilterGradeList(CqvODB& db, const CStrList& names, GradeList& list) {
     engine::TraceSink* sink = engine::GetTraceSink();
     if (sink) trace_grade_ = list.front();
-    for (size_t i = 1; i < list.size();) {
-        const bool member = names.IsMember(list[i].c_str()) != 0;
-        const bool keep = member && CheckTemperatureLimit(db, list[i].c_str());
+    engine::KeepEntries(list, [&](const std::string& entry) {
+        const bool member = names.IsMember(entry.c_str()) != 0;
+        const bool keep = member && CheckTemperatureLimit(db, entry.c_str());
         if (sink && !member) {
             engine::LimitTrace t;
             t.database = db.DB();
             t.grade = list.front();
-            t.material = list[i];
+            t.material = entry;
             t.temperature = request_->temperature;
             sink->Limit(t);
         }
-        if (keep)
-            ++i;
-        else
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+        return keep;
+    });
 }
 
 int CPlate::CheckTemperatureLimit(CqvODB& db, const char* material) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/trace.h"
@@ -156,6 +157,21 @@ public:
 };
 
 namespace engine {
+// Walks the material entries of list in order, calling keep(entry) once for each, and leaves
+// those it kept in their order behind the head; one pass, whatever is removed. keep may read
+// list.front() but must not change the list.
+template <typename Keep>
+void KeepEntries(GradeList& list, Keep keep) {
+    if (list.empty()) return;
+    size_t kept = 1;
+    for (size_t i = 1; i < list.size(); ++i) {
+        if (!keep(static_cast<const std::string&>(list[i]))) continue;
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
+    }
+    list.resize(kept);
+}
+
 // Shared by the tube and casting mappings: replaces each material of list by the value of the
 // PLATE object's slot of its name, or removes it when the list already holds that value.
 void MapEquivalents(const char* plate_db, const char* object_name, GradeList& list);

@@ -27,3 +27,9 @@ int CSelectionJob::IsReady() {
                ? 1
                : 0;
 }
+
+std::string CSelectionJob::ComponentName() const {
+    if (!component_) return {};
+    const char* name = component_->ObjectName();
+    return name ? std::string(name) : std::string();
+}

@@ -24,6 +24,9 @@ public:
 
     // Readiness: setting "Material Selection" is "Yes" (any case), project and component valid.
     int IsReady();
+    // The component's object name, copied: the host's ObjectName text lasts only until its
+    // next call, so the module never keeps that pointer. Empty without a component.
+    std::string ComponentName() const;
 
     // Set-up: criteria, knowledge-base location, allowances, component codes.
     int RunSetup();

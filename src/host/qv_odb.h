@@ -69,7 +69,8 @@ private:
 
 class QV_API CqvBaseObject : public CqvBase {
 public:
-    // The object's name (empty for a handle that is not valid).
+    // The object's name (empty for a handle that is not valid). The text is the host's and
+    // lasts only until the next call of ObjectName on the same object: copy it to keep it.
     const char* ObjectName() const;
 
 protected:

@@ -44,8 +44,9 @@ double ParseNumber(const char* text) {
 
 int CSelectionJob::FindOptimumByCost() {
     if (!component_ || !component_->IsValid()) return 0;
-    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
-                             nullptr, 0);
+    const std::string component = ComponentName();
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component.c_str(), 0, nullptr,
+                             0);
     if (!results::Present(results)) return 0;
     CStrList slots;
     if (!ReadResultsSlotList(slots, core::kMaterialSlotList)) return 0;

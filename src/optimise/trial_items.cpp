@@ -46,10 +46,10 @@ int CSelectionJob::CreateTrialArea(std::string& area_name) {
 }
 
 int CSelectionJob::CreateTrialItem(CqvProjectObject& area, std::string& item_name) {
-    const char* component = component_->ObjectName();
+    const std::string component = ComponentName();
     std::string candidate;
     for (int n = 1;; ++n) {
-        candidate = platform::Format("%s-%d", component, n);
+        candidate = platform::Format("%s-%d", component.c_str(), n);
         CqvProjectObject probe(candidate.c_str(), kItemClass, &area, 0);
         if (!probe.IsValid()) break;
         if (n == kNameLimit) return 0;  // the area is full: never reuse a name

@@ -53,7 +53,7 @@ int CSelectionJob::WriteReport(const char* file_name) {
             if (!file.Open(report_file_.c_str(), kCreateFlags)) return 0;
             const std::string objective = desired_class_;
             Write(file, platform::Format("%-30sMaterial Selection Report\n\n\n", ""));
-            Write(file, platform::Format("%-30s%s\n", "", component_->ObjectName()));
+            Write(file, platform::Format("%-30s%s\n", "", ComponentName().c_str()));
             Write(file, platform::Format("%-30sDesired Objective Class: %s\n\n\n\n", "",
                                          objective.c_str()));
             file.Close();

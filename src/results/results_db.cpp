@@ -65,9 +65,10 @@ void DeleteNamedObjects(CqvProject* project, const char* msresult, const CStrLis
 }  // namespace
 
 int CSelectionJob::UpdateResultsDatabase() {
-    const char* component = component_->ObjectName();
+    const std::string component = ComponentName();
     {
-        CqvGenericObject results(0, databases_.msresult.c_str(), component, 0, nullptr, 0);
+        CqvGenericObject results(0, databases_.msresult.c_str(), component.c_str(), 0, nullptr,
+                                 0);
         if (results::Present(results)) {
             for (const char* slot :
                  {core::kMaterialSlotList, core::kAllowanceSlotList, core::kFinalSlotValues}) {
@@ -80,7 +81,7 @@ int CSelectionJob::UpdateResultsDatabase() {
             if (!results.Delete()) return 0;
         }
     }
-    CqvGenericObject results(0, databases_.msresult.c_str(), component, 1, nullptr, 0);
+    CqvGenericObject results(0, databases_.msresult.c_str(), component.c_str(), 1, nullptr, 0);
     return results::Present(results) ? 1 : 0;
 }
 
@@ -104,7 +105,7 @@ void CSelectionJob::DeleteSlotResults(CqvGenericObject& results, const char* slo
 int CSelectionJob::CreateUniqueResultObject(std::string& out, const char* first,
                                             const char* second) {
     const std::string base = platform::Format("%s-%s-%s", first ? first : "",
-                                              second ? second : "", component_->ObjectName());
+                                              second ? second : "", ComponentName().c_str());
     std::string candidate = base;
     for (int n = 1;; ++n) {
         CqvGenericObject probe(project_, databases_.msresult.c_str(), candidate.c_str(), 0,
@@ -120,16 +121,18 @@ int CSelectionJob::CreateUniqueResultObject(std::string& out, const char* first,
 }
 
 int CSelectionJob::ReadResultsSlotList(CStrList& list, const char* slot) {
-    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
-                             nullptr, 0);
+    const std::string component = ComponentName();
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component.c_str(), 0, nullptr,
+                             0);
     if (!results::Present(results)) return 0;
     results::ReadSlotList(results, slot, list);
     return list.IsEmpty() ? 0 : 1;
 }
 
 int CSelectionJob::StoreMaterialResults(const char* material_slot) {
-    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
-                             nullptr, 0);
+    const std::string component = ComponentName();
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component.c_str(), 0, nullptr,
+                             0);
     if (!results::Present(results)) return 0;
     AppendToListSlot(results, core::kMaterialSlotList, material_slot);
     DeleteSlotResults(results, material_slot);
@@ -154,8 +157,9 @@ int CSelectionJob::StoreMaterialResults(const char* material_slot) {
 }
 
 int CSelectionJob::StoreAllowanceResults(const char* allowance_slot) {
-    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
-                             nullptr, 0);
+    const std::string component = ComponentName();
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component.c_str(), 0, nullptr,
+                             0);
     if (!results::Present(results)) return 0;
     DeleteSlotResults(results, allowance_slot);
     std::string name;
@@ -178,8 +182,9 @@ int CSelectionJob::StoreAllowanceResults(const char* allowance_slot) {
 
 int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materials,
                                      CStrList& grades) {
-    CqvGenericObject results(project_, databases_.msresult.c_str(), component_->ObjectName(), 0,
-                             nullptr, 0);
+    const std::string component = ComponentName();
+    CqvGenericObject results(project_, databases_.msresult.c_str(), component.c_str(), 0, nullptr,
+                             0);
     if (!results::Present(results)) return 0;
     CqvSlot holder(nullptr, 0);
     results.GetValue(material_slot, holder);

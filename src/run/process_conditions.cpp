@@ -150,7 +150,7 @@ int CSelectionJob::GetConnectedStreams(CqvProjectObject* component, int directio
         std::string name;
         if (const CqvObjectInfoNode* info = connector->GetConnectedInfo()) {
             name = info->ObjectName();
-            CqvStream stream(info->ObjectName(), info->ClassId(), project_, 0);
+            CqvStream stream(name.c_str(), info->ClassId(), project_, 0);
             if (stream.IsValid()) {
                 std::string line_name;
                 if (stream.GetLineName(line_name)) name = line_name;

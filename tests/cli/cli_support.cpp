@@ -130,7 +130,7 @@ areas:
   - name: A1
     components:
 )";
-    for (const char* name : {"V-1", "V-2"}) {
+    for (const char* name : {"V-1", kVessel2}) {
         plant += std::string("      - name: ") + name + R"(
         category: VES
         item_type: VERT

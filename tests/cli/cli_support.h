@@ -25,8 +25,13 @@ std::map<std::string, std::string> SmallKb();
 std::string WriteSmallKb(const std::string& dir,
                          const std::map<std::string, std::string>& replace = {});
 
-// A plant with two vertical vessels V-1 and V-2 on an "Acid" stream at 100 F. extra_component
-// is appended to the area's component list (YAML, indented as a list entry) when not empty.
+// The second vessel of the small plant: a name longer than a string keeps inside itself, as
+// plants name their equipment.
+inline constexpr const char* kVessel2 = "V-2 acid day tank";
+
+// A plant with two vertical vessels V-1 and kVessel2 on an "Acid" stream at 100 F.
+// extra_component is appended to the area's component list (YAML, indented as a list entry)
+// when not empty.
 std::string SmallPlant(const std::string& extra_component = "");
 
 // The lines of a text.

@@ -140,3 +140,27 @@ TEST(KbCheckTest, BundledKnowledgeBaseChecksClean) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KbCheckTest, RepeatedRuleLineIsListedWithItsPlace) {
+    fixture::TempDir dir;
+    std::map<std::string, std::string> kb = clitest::SmallKb();
+    const std::string line = "      CS: C -[(32,0),(300,100)]\n";
+    kb["MATERIAL"].replace(kb["MATERIAL"].find(line), line.size(),
+                           "      CS: |-\n        C -[(32,0),(300,100)]\n        C -[(200,0),(400,100)]\n");
+    clitest::WriteSmallKb(dir.Path(), kb);
+    clitest::Ran ran = Matsel({"kb", "check", "kb"}, dir.Path());
+    EXPECT_EQ(ran.exit_code, 1) << ran.err;
+    std::string expected =
+        "kb/MATERIAL.yaml:11: MATERIAL \"Acid - Corrosion\" slot \"CS\" line 2: repeats grade "
+        "\"C\" of line 1 for an overlapping window (temperature 200 to 400 F, concentration 0 to "
+        "100): a request in both windows lists the material twice in that grade and prices it "
+        "twice; remove the line or make the windows meet without overlapping\n";
+#if defined(_WIN32)
+    expected[2] = '\\';
+#endif
+    EXPECT_EQ(ran.out, expected);
+}
+
+}  // namespace

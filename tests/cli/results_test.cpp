@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         clitest::WriteSmallKb(dir_.Path());
         fixture::WriteFile(dir_ / "plant.yaml", clitest::SmallPlant());
-        for (auto [component, answer] : {std::pair{"V-1", "--yes"}, std::pair{"V-2", "--no"}}) {
+        for (auto [component, answer] : {std::pair{"V-1", "--yes"}, std::pair{clitest::kVessel2, "--no"}}) {
             clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
                                        "work", "--component", component, answer, "--quiet"},
                                       dir_.Path());
@@ -38,23 +38,24 @@ TEST_F(ResultsTest, OptimisedComponentAsJsonAndAsTable) {
 }
 
 TEST_F(ResultsTest, ComponentWithoutOptimisationHasNullFinalValues) {
-    clitest::Ran json = Matsel({"results", "--component", "V-2", "--json"}, dir_ / "work");
+    clitest::Ran json = Matsel({"results", "--component", clitest::kVessel2, "--json"}, dir_ / "work");
     EXPECT_EQ(json.exit_code, 0) << "the work directory defaults to the current one";
     EXPECT_NE(json.out.find("\"final_values\": null,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"chosen\": null"), std::string::npos) << json.out;
     EXPECT_EQ(json.out.find("\"priced\": true"), std::string::npos) << "nothing was priced";
-    EXPECT_NE(json.out.find("\"object\": \"Shell material-C-V-2\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"object\": \"Shell material-C-V-2 acid day tank\""),
+              std::string::npos);
 }
 
 TEST_F(ResultsTest, PlantSummaryHasEveryComponentsChosenCandidate) {
     clitest::Ran table = Matsel({"results", "--workdir", "work"}, dir_.Path());
     EXPECT_EQ(table.exit_code, 0) << table.err;
     EXPECT_EQ(table.out,
-              "component  slot            chosen  grade  allowance  direct cost\n"
-              "V-1        Shell material  CS      C      5.08 MM    8248.78 USD\n"
-              "V-2        Shell material  (none)         -          -\n");
+              "component          slot            chosen  grade  allowance  direct cost\n"
+              "V-1                Shell material  CS      C      5.08 MM    8248.78 USD\n"
+              "V-2 acid day tank  Shell material  (none)         -          -\n");
     clitest::Ran json = Matsel({"results", "--workdir", "work", "--json"}, dir_.Path());
-    EXPECT_NE(json.out.find("\"component\": \"V-2\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"component\": \"V-2 acid day tank\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"direct_cost\": 8248.779999999999"), std::string::npos) << json.out;
 }
 

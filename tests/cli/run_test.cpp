@@ -120,7 +120,7 @@ TEST_F(RunTest, UsageAndInputErrorsExitTwoAndWriteNothing) {
           "work"},
          "PXPROP.yaml:3: unknown key 'colour'"},
         {{"run", "--project", "plant.yaml", "--component", "V-9", "--workdir", "work"},
-         "plant.yaml: no component \"V-9\" in the project (it has: V-1, V-2)"},
+         "plant.yaml: no component \"V-9\" in the project (it has: V-1, V-2 acid day tank)"},
         {{"run", "--project", "plant.yaml", "--component", "V-1", "--kb", "nowhere", "--workdir",
           "work"},
          "nowhere: --kb: not a folder"},
@@ -200,11 +200,12 @@ TEST_F(RunTest, AllRunsEveryComponentKeepsEachReportAndOneResultsDatabase) {
               std::string::npos)
         << ran.err;
     EXPECT_TRUE(fs::exists(Work() + "/V-1.MRP"));
-    EXPECT_TRUE(fs::exists(Work() + "/V-2.MRP"));
+    EXPECT_TRUE(fs::exists(Work() + "/V-2 acid day tank.MRP"));
     EXPECT_FALSE(fs::exists(Work() + "/TK_1.MRP")) << "no report of a failed call is kept";
-    EXPECT_NE(fixture::ReadFile(Work() + "/V-2.MRP").find("V-2"), std::string::npos);
+    EXPECT_NE(fixture::ReadFile(Work() + "/V-2 acid day tank.MRP").find(clitest::kVessel2),
+              std::string::npos);
     EXPECT_NE(fixture::ReadFile(Work() + "/V-1.MRP").find("V-1"), std::string::npos);
-    for (const char* component : {"V-1", "V-2"}) {
+    for (const char* component : {"V-1", clitest::kVessel2}) {
         clitest::Ran results =
             Matsel({"results", "--workdir", "work", "--component", component}, dir_.Path());
         EXPECT_EQ(results.exit_code, 0) << component << ": both are in the one MSRESULT";

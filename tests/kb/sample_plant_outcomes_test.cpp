@@ -138,7 +138,7 @@ TEST_F(SamplePlant, ChoosesWhatAnEngineerWould) {
         {"V-101", "Shell material", "SB-265 Ti Gr 2", {"SA-516 70", "SA-240 316L", "SA-240 304L"}},
         {"V-102", "Shell material", "SA-516 70", {}},
         // methanol (horizontal drum through the vertical vessel's logic): no titanium
-        {"V-103", "Shell material", "SA-516 70", {"SB-265 Ti Gr 2"}},
+        {"V-103 methanol drum", "Shell material", "SA-516 70", {"SB-265 Ti Gr 2"}},
         // 10 % sulfuric acid at 122 F: Alloy 20 castings, never carbon steel or 316
         {"P-101", "Casing material", "A351 CN7M", {"A216 WCB", "A351 CF3M", "A351 CF8M"}},
         {"P-101", "Impeller material", "A351 CN7M", {"A216 WCB", "A351 CF3M", "A351 CF8M"}},

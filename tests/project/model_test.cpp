@@ -113,7 +113,7 @@ TEST_F(PlantTest, ConnectorsAndPortFunctions) {
     std::string text;
     EXPECT_EQ(exchanger->GetPortFunction("N9", text), 0);
 
-    std::unique_ptr<CqvProjectObject> pump(store->OpenComponent("P-101"));
+    std::unique_ptr<CqvProjectObject> pump(store->OpenComponent("P-101 dilute acid pump"));
     ASSERT_TRUE(pump);
     EXPECT_EQ(pump->GetConnectors(0, 1, nullptr), nullptr);
     CqvProjectObject area("AREA-100", 155, store->Project(), 0);
@@ -123,7 +123,7 @@ TEST_F(PlantTest, ConnectorsAndPortFunctions) {
 TEST_F(PlantTest, CodesConfigurationAndComponents) {
     auto store = Build();
     std::unique_ptr<CqvProjectObject> exchanger(store->OpenComponent("E-101"));
-    std::unique_ptr<CqvProjectObject> pump(store->OpenComponent("P-101"));
+    std::unique_ptr<CqvProjectObject> pump(store->OpenComponent("P-101 dilute acid pump"));
     ASSERT_TRUE(exchanger && pump);
     std::string category, item_type;
     EXPECT_EQ(exchanger->GetCategoryCode(category), 1);
@@ -143,7 +143,7 @@ TEST_F(PlantTest, CodesConfigurationAndComponents) {
     EXPECT_EQ(code, "ASME");
     EXPECT_FALSE(CqvProjectConfig(store->Project(), 2206, nullptr, 0).IsValid());
 
-    EXPECT_EQ(store->ComponentNames(), (std::vector<std::string>{"E-101", "P-101"}));
+    EXPECT_EQ(store->ComponentNames(), (std::vector<std::string>{"E-101", "P-101 dilute acid pump"}));
 }
 
 TEST_F(PlantTest, DescriptionDatabaseIsAbsoluteAndHoldsZekComponent) {
@@ -247,7 +247,7 @@ TEST_F(PlantTest, CreateCommitAndDeleteTrialItems) {
     EXPECT_EQ(number, 3.175);
     EXPECT_EQ(units, "MM");
     // Trial items are no components of the plant.
-    EXPECT_EQ(store->ComponentNames(), (std::vector<std::string>{"E-101", "P-101"}));
+    EXPECT_EQ(store->ComponentNames(), (std::vector<std::string>{"E-101", "P-101 dilute acid pump"}));
 
     // Deleting the trial area takes its items with it.
     EXPECT_EQ(area.Delete(), 1);

@@ -51,7 +51,7 @@ areas:
           - {name: N1, port_function: Shell side inlet, stream: CW-1}
           - {name: N2, stream: L-VAP}
           - {name: N3, port_function: Tube side inlet, object: FEED-1, class: 3005}
-      - name: P-101
+      - name: P-101 dilute acid pump
 )";
 
 // A store built from text (kYaml by default) in its own temporary directory.

@@ -98,7 +98,7 @@ TEST_F(PlantTest, ARefusedTextLeavesTheStoreThatWasThere) {
                  wb::InputError);
     EXPECT_EQ(Entries(dir_.Path()), before);
     auto store = wb::ProjectStore::Open(StorePath());
-    EXPECT_EQ(store->ComponentNames(), (std::vector<std::string>{"E-101", "P-101"}));
+    EXPECT_EQ(store->ComponentNames(), (std::vector<std::string>{"E-101", "P-101 dilute acid pump"}));
 }
 
 TEST_F(PlantTest, RebuildingReplacesTheStoreAndItsDescriptions) {

@@ -11,6 +11,9 @@ namespace {
 
 using run_test::Bench;
 
+// Longer than a string keeps inside itself, as plants name their equipment.
+const char* const kComponent = "E-1 sulphuric acid cooler";
+
 const char* kProject = R"(project: Call Plant
 unit_system: 0
 criteria:
@@ -20,7 +23,7 @@ streams:
 areas:
   - name: AREA-1
     components:
-      - name: E-1
+      - name: E-1 sulphuric acid cooler
         category: HE
         item_type: TEMA
         connectors:
@@ -36,7 +39,7 @@ int Call(CqvProject* project, CqvProjectObject* component, CqvSimCase* simcase,
 TEST(Call, NullProjectOrComponent) {
     Bench bench;
     bench.LoadProject(kProject);
-    EXPECT_EQ(Call(nullptr, bench.Component("E-1"), nullptr), 0);
+    EXPECT_EQ(Call(nullptr, bench.Component(kComponent), nullptr), 0);
     EXPECT_EQ(run_test::RecordLines(),
               (std::vector<std::string>{"message Project does not exist. Please recreate project."}));
     wb::Host::Get().ClearRecords();
@@ -62,8 +65,8 @@ TEST(Call, ReadinessSetting) {
             wb::Host::Get().SetSetting("Material Selection", c.setting);
         else
             wb::Host::Get().RemoveSetting("Material Selection");
-        const int result = Call(bench.Store().Project(), bench.Component("E-1"),
-                                bench.Store().SimCase(), bench.Store().DescriptionPath("E-1"));
+        const int result = Call(bench.Store().Project(), bench.Component(kComponent),
+                                bench.Store().SimCase(), bench.Store().DescriptionPath(kComponent));
         const std::vector<std::string> lines = run_test::RecordLines();
         if (c.ready) {
             ASSERT_GE(lines.size(), 4u) << row;
@@ -89,7 +92,7 @@ TEST(Call, FailedAnalysisAsksNothingAndWritesNoReport) {
     Bench bench(run_test::Kb{{"DESCRIP", ""}});
     bench.LoadProject(kProject);
     wb::Host::Get().SetAnswer(wb::Answer::kOk);
-    EXPECT_EQ(Call(bench.Store().Project(), bench.Component("E-1"), bench.Store().SimCase()), 0);
+    EXPECT_EQ(Call(bench.Store().Project(), bench.Component(kComponent), bench.Store().SimCase()), 0);
     EXPECT_EQ(run_test::RecordLines(),
               (std::vector<std::string>{"init",
                                         "status 1 4 Performing material selection.",
@@ -109,8 +112,8 @@ TEST(Call, StatusSequenceOfAWholeRun) {
         Bench bench;
         bench.LoadProject(kProject);
         wb::Host::Get().SetAnswer(confirm ? wb::Answer::kOk : wb::Answer::kCancel);
-        Call(bench.Store().Project(), bench.Component("E-1"), bench.Store().SimCase(),
-             bench.Store().DescriptionPath("E-1"));
+        Call(bench.Store().Project(), bench.Component(kComponent), bench.Store().SimCase(),
+             bench.Store().DescriptionPath(kComponent));
         std::vector<std::string> lines;
         for (const std::string& line : run_test::RecordLines())
             if (line.rfind("question ", 0) != 0 && line.rfind("viewer ", 0) != 0 &&
@@ -159,7 +162,7 @@ TEST(Call, StatusWindowOpenedWithItsThreeTexts) {
     Bench bench;
     bench.LoadProject(kProject);
     wb::Host::Get().SetSetting("Material Selection", "No");
-    Call(bench.Store().Project(), bench.Component("E-1"), nullptr);
+    Call(bench.Store().Project(), bench.Component(kComponent), nullptr);
     const auto& records = wb::Host::Get().Records();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.front().kind, wb::Record::kStatusInit);
