@@ -110,7 +110,7 @@ int DemoCommand(const DemoOptions& options) {
         Absolute(options.workdir.empty() ? (fs::path(source) / "build" / "demo").string()
                                          : options.workdir);
     const std::string kb = (fs::path(workdir) / "kb").string();
-    LoadDatabases(YamlFilesIn(kb_yaml.string()), kb);
+    BuildDatabaseFolder(YamlFilesIn(kb_yaml.string()), kb);
     if (!options.quiet) std::fprintf(stderr, "matsel: knowledge base built in %s\n", kb.c_str());
 
     std::string log;
