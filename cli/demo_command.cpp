@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "common.h"
 #include "component_runs.h"
+#include "component_summary.h"
 #include "databases.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
@@ -21,79 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace cli {
-
-namespace {
-
-std::string Pad(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
-std::string ValueText(const SlotValueRead& value) {
-    if (value.kind == SlotValueRead::kNumber)
-        return wb::num::FormatG(value.number) + (value.units.empty() ? "" : " " + value.units);
-    return value.text;
-}
-
-// "Cost per kg" of a material in COST, as text with its units, or "no price".
-std::string Price(const std::string& kb, const std::string& material) {
-    const std::string cost = (fs::path(kb) / "COST").string();
-    CqvGenericObject object(0, cost.c_str(), material.c_str(), 0, nullptr, 0);
-    double number = 0;
-    std::string units;
-    if (!object.IsValid() || !object.GetValue("Cost per kg", number, units)) return "no price";
-    return wb::num::FormatG(number) + " " + (units.empty() ? "per kg" : units);
-}
-
-// The component's direct cost at its committed materials, from the host's cost evaluator.
-std::string DirectCost(SelectionSession& session, const std::string& name) {
-    std::unique_ptr<CqvProjectObject> component(session.Store().OpenComponent(name));
-    if (!component) return "not costed";
-    int r1 = 0, r2 = 0, r3 = 0;
-    if (!component->Evaluate(name.c_str(), QV_SPECS_COST_ITEM, &r1, &r2, &r3))
-        return "not costed";
-    double cost = 0;
-    std::string units;
-    if (!component->GetValue("Direct Costs", cost, units)) return "not costed";
-    return wb::num::FormatFixed(cost, 2) + " " + units;
-}
-
-void PrintComponent(std::ostream& out, SelectionSession& session, const ComponentRun& run) {
-    const std::string& name = run.outcome.component;
-    if (run.outcome.result != 1) {
-        out << name << ": no selection: " << run.outcome.diagnosis << "\n\n";
-        return;
-    }
-    const std::string msresult = (fs::path(session.Workdir()) / "MSRESULT").string();
-    std::optional<ComponentResults> results = ReadResults(msresult, name);
-    out << name << ": direct cost " << DirectCost(session, name) << "; report " << run.report
-        << "\n";
-    if (!results) {
-        out << "  (no results stored)\n\n";
-        return;
-    }
-    for (const MaterialSlotResult& slot : results->material_slots) {
-        out << "  " << Pad(slot.slot, 22);
-        if (const SlotValueRead* chosen = results->FinalValue(slot.slot)) {
-            const std::string material = ValueText(*chosen);
-            const std::string grade = results->GradeOf(slot.slot, material);
-            out << Pad(material, 22) << "grade " << Pad(grade.empty() ? "?" : grade, 4) << "  "
-                << Price(session.KnowledgeBase(), material) << "\n";
-        } else if (slot.grades.empty()) {
-            out << "no candidate\n";
-        } else {
-            std::string best;
-            for (const std::string& m : slot.grades.front().materials)
-                best += (best.empty() ? "" : ", ") + m;
-            out << "none chosen; best grade " << slot.grades.front().grade << ": " << best << "\n";
-        }
-    }
-    for (const AllowanceSlotResult& slot : results->allowance_slots)
-        if (const SlotValueRead* chosen = results->FinalValue(slot.slot))
-            out << "  " << Pad(slot.slot, 22) << ValueText(*chosen) << "\n";
-    out << "\n";
-}
-
-}  // namespace
 
 int DemoCommand(const DemoOptions& options) {
     const std::string source = Absolute(options.source);
@@ -133,7 +61,7 @@ int DemoCommand(const DemoOptions& options) {
         for (const ComponentRun& run : runs) {
             log += run.outcome.log;
             if (run.outcome.result != 1) exit_code = kExitFailed;
-            PrintComponent(out, session, run);
+            PrintComponentSummary(out, session, run);
         }
         out << "Reports: " << session.Workdir() << "/<component>.MRP; results: matsel results "
             << "--workdir " << session.Workdir() << " --component NAME\n\n";
