@@ -58,7 +58,8 @@ std::vector<PlantFinding> PreRunChecks(const std::string& project, const std::st
         fs::path own = fs::path(Absolute(workdir.empty() ? "." : workdir)) / "kb";
         dir = fs::is_directory(own, ec) ? own.string() : Absolute(workdir.empty() ? "." : workdir);
     }
-    if (!fs::is_directory(dir, ec)) throw wb::InputError(dir, 0, "--kb: not a folder");
+    if (!kb.empty() && !fs::is_directory(dir, ec))
+        throw wb::InputError(kb, 0, "--kb: not a folder");
     TempFolder built;
     if (!fs::exists(fs::path(dir) / "DESCRIP", ec)) {
         std::vector<std::string> yaml = YamlFilesIn(dir);
