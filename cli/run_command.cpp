@@ -99,7 +99,7 @@ int RunCommand(const RunOptions& options) {
             said += "; reports in " + session.Workdir() + " as <component>.MRP";
         else
             said += "; no report written";
-        Say(options.quiet && done == runs.size(), "matsel: " + said);
+        Say(options.quiet && done > 0 && done == runs.size(), "matsel: " + said);
     }
     const int exit_code = done != runs.size() ? kExitFailed
                           : second_look       ? kExitWarnings
