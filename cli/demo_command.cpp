@@ -14,6 +14,7 @@
 #include "component_runs.h"
 #include "component_summary.h"
 #include "databases.h"
+#include "plant_check.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
 #include "results_reader.h"
@@ -49,6 +50,9 @@ int DemoCommand(const DemoOptions& options) {
         session_options.kb = kb;
         session_options.answer = wb::Answer::kOk;
         session_options.quiet = options.quiet;
+        const std::vector<PlantFinding> findings = PreRunChecks(plant, kb, "", {});
+        std::fprintf(stderr, "%s", FindingLines(findings).c_str());
+        bool second_look = !findings.empty();
         SelectionSession session(session_options, plant);
         if (!options.quiet)
             std::fprintf(stderr, "matsel: %s: %zu components\n", plant.c_str(),
@@ -61,10 +65,12 @@ int DemoCommand(const DemoOptions& options) {
         for (const ComponentRun& run : runs) {
             log += run.outcome.log;
             if (run.outcome.result != 1) exit_code = kExitFailed;
-            PrintComponentSummary(out, session, run);
+            ComponentSummary summary = PrintComponentSummary(out, session, run);
+            second_look = second_look || summary.without_candidates > 0 || summary.capped;
         }
         out << "Reports: " << session.Workdir() << "/<component>.MRP; results: matsel results "
             << "--workdir " << session.Workdir() << " --component NAME\n\n";
+        if (second_look && exit_code == kExitOk) exit_code = kExitWarnings;
         std::cout << out.str();
         std::cout.flush();
     }
