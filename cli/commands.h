@@ -19,6 +19,7 @@ struct RunOptions {
     bool no = false;
     bool quiet = false;
     std::string log;  // empty: no log
+    bool strict = false;  // warnings of the checks refuse the run
 };
 int RunCommand(const RunOptions& options);
 
@@ -67,5 +68,15 @@ struct KbCheckOptions {
     std::vector<std::string> inputs;  // FILE.yaml or DIR, each
 };
 int KbCheckCommand(const KbCheckOptions& options);
+
+struct CheckOptions {
+    std::string project;  // the project YAML file
+    std::string kb;       // --kb, may be empty (then WORKDIR/kb, else WORKDIR, as run)
+    std::string workdir = ".";
+    std::string component;  // empty: every component
+    bool all = false;
+    bool json = false;
+};
+int CheckCommand(const CheckOptions& options);
 
 }  // namespace cli

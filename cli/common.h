@@ -15,6 +15,7 @@ enum Exit : int {
     kExitOk = 0,      // done; for run, the module gave 1
     kExitFailed = 1,  // the module gave 0, results not found, knowledge-base findings
     kExitUsage = 2,   // the command line or its input cannot be used
+    kExitWarnings = 3,  // done, with warnings or with entries left without candidates
 };
 
 // A command line that cannot be used (exit 2), beyond what the parser itself refuses.

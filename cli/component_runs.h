@@ -14,6 +14,7 @@ namespace cli {
 struct ComponentRun {
     RunOutcome outcome;
     std::string report;  // the kept <component>.MRP, empty when the call gave 0
+    std::vector<std::string> reasons;  // what the checks found about the component
 };
 
 std::vector<ComponentRun> RunComponents(SelectionSession& session,

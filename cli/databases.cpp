@@ -72,7 +72,7 @@ std::string PrepareKnowledgeBase(const std::string& kb, const std::string& workd
     if (yaml.empty()) return kb;  // the run then names the database it misses
     fs::path built = fs::path(workdir) / "kb";
     if (fs::equivalent(built, kb, ec)) return kb;
-    LoadDatabases(yaml, built.string());
+    BuildDatabaseFolder(yaml, built.string());
     return built.string();
 }
 

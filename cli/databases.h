@@ -15,11 +15,16 @@ namespace cli {
 std::vector<std::string> LoadDatabases(const std::vector<std::string>& yaml_files,
                                        const std::string& out_dir);
 
+// Builds each FILE.yaml into a new folder that then replaces dir as a whole: afterwards dir
+// holds exactly these databases (none left from an earlier build), and a refused file or a run
+// stopped half-way leaves dir as it was. Throws wb::InputError.
+void BuildDatabaseFolder(const std::vector<std::string>& yaml_files, const std::string& dir);
+
 // The folder of knowledge-base databases a run uses, given --kb (may be empty) and the work
 // directory:
 // - --kb DIR holding a database DESCRIP: DIR itself;
 // - --kb DIR holding YAML files and no DESCRIP: those files built into WORKDIR/kb (rebuilt on
-//   every run, replacing the databases there);
+//   every run, replacing that folder as a whole);
 // - no --kb: WORKDIR/kb when that folder exists, else WORKDIR.
 // A --kb that is not a folder throws wb::InputError. Absolute paths in and out.
 std::string PrepareKnowledgeBase(const std::string& kb, const std::string& workdir);

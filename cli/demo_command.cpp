@@ -12,8 +12,10 @@
 #include "commands.h"
 #include "common.h"
 #include "component_runs.h"
+#include "component_summary.h"
 #include "databases.h"
 #include "report_model.h"
+#include "plant_check.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
 #include "core/msresult.h"
@@ -22,79 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace cli {
-
-namespace {
-
-std::string Pad(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
-std::string ValueText(const core::SlotValueRead& value) {
-    if (value.kind == core::SlotValueRead::kNumber)
-        return wb::num::FormatG(value.number) + (value.units.empty() ? "" : " " + value.units);
-    return value.text;
-}
-
-// "Cost per kg" of a material in COST, as text with its units, or "no price".
-std::string Price(const std::string& kb, const std::string& material) {
-    const std::string cost = (fs::path(kb) / "COST").string();
-    CqvGenericObject object(0, cost.c_str(), material.c_str(), 0, nullptr, 0);
-    double number = 0;
-    std::string units;
-    if (!object.IsValid() || !object.GetValue("Cost per kg", number, units)) return "no price";
-    return wb::num::FormatG(number) + " " + (units.empty() ? "per kg" : units);
-}
-
-// The component's direct cost at its committed materials, from the host's cost evaluator.
-std::string DirectCost(SelectionSession& session, const std::string& name) {
-    std::unique_ptr<CqvProjectObject> component(session.Store().OpenComponent(name));
-    if (!component) return "not costed";
-    int r1 = 0, r2 = 0, r3 = 0;
-    if (!component->Evaluate(name.c_str(), QV_SPECS_COST_ITEM, &r1, &r2, &r3))
-        return "not costed";
-    double cost = 0;
-    std::string units;
-    if (!component->GetValue("Direct Costs", cost, units)) return "not costed";
-    return wb::num::FormatFixed(cost, 2) + " " + units;
-}
-
-void PrintComponent(std::ostream& out, SelectionSession& session, const ComponentRun& run) {
-    const std::string& name = run.outcome.component;
-    if (run.outcome.result != 1) {
-        out << name << ": no selection: " << run.outcome.diagnosis << "\n\n";
-        return;
-    }
-    const std::string msresult = (fs::path(session.Workdir()) / "MSRESULT").string();
-    std::optional<core::ComponentResults> results = core::ReadResults(msresult, name);
-    out << name << ": direct cost " << DirectCost(session, name) << "; report " << run.report
-        << "\n";
-    if (!results) {
-        out << "  (no results stored)\n\n";
-        return;
-    }
-    for (const core::MaterialSlotResult& slot : results->material_slots) {
-        out << "  " << Pad(slot.slot, 22);
-        if (const core::SlotValueRead* chosen = results->FinalValue(slot.slot)) {
-            const std::string material = ValueText(*chosen);
-            const std::string grade = results->GradeOf(slot.slot, material);
-            out << Pad(material, 22) << "grade " << Pad(grade.empty() ? "?" : grade, 4) << "  "
-                << Price(session.KnowledgeBase(), material) << "\n";
-        } else if (slot.grades.empty()) {
-            out << "no candidate\n";
-        } else {
-            std::string best;
-            for (const std::string& m : slot.grades.front().materials)
-                best += (best.empty() ? "" : ", ") + m;
-            out << "none chosen; best grade " << slot.grades.front().grade << ": " << best << "\n";
-        }
-    }
-    for (const core::AllowanceSlotResult& slot : results->allowance_slots)
-        if (const core::SlotValueRead* chosen = results->FinalValue(slot.slot))
-            out << "  " << Pad(slot.slot, 22) << ValueText(*chosen) << "\n";
-    out << "\n";
-}
-
-}  // namespace
 
 int DemoCommand(const DemoOptions& options) {
     const std::string source = Absolute(options.source);
@@ -111,7 +40,7 @@ int DemoCommand(const DemoOptions& options) {
         Absolute(options.workdir.empty() ? (fs::path(source) / "build" / "demo").string()
                                          : options.workdir);
     const std::string kb = (fs::path(workdir) / "kb").string();
-    LoadDatabases(YamlFilesIn(kb_yaml.string()), kb);
+    BuildDatabaseFolder(YamlFilesIn(kb_yaml.string()), kb);
     if (!options.quiet) std::fprintf(stderr, "matsel: knowledge base built in %s\n", kb.c_str());
 
     std::string log;
@@ -122,6 +51,9 @@ int DemoCommand(const DemoOptions& options) {
         session_options.kb = kb;
         session_options.answer = wb::Answer::kOk;
         session_options.quiet = options.quiet;
+        const std::vector<PlantFinding> findings = PreRunChecks(plant, kb, "", {});
+        std::fprintf(stderr, "%s", FindingLines(findings).c_str());
+        bool second_look = !findings.empty();
         SelectionSession session(session_options, plant);
         if (!options.quiet)
             std::fprintf(stderr, "matsel: %s: %zu components\n", plant.c_str(),
@@ -134,13 +66,15 @@ int DemoCommand(const DemoOptions& options) {
         for (const ComponentRun& run : runs) {
             log += run.outcome.log;
             if (run.outcome.result != 1) exit_code = kExitFailed;
-            PrintComponent(out, session, run);
+            ComponentSummary summary = PrintComponentSummary(out, session, run);
+            second_look = second_look || summary.without_candidates > 0 || summary.capped;
         }
         const std::string page = (fs::path(session.Workdir()) / "report.html").string();
         WriteFileAtomically(page, HtmlReport(GatherReport(session.Workdir(), plant, kb)));
         out << "Reports: " << session.Workdir() << "/<component>.MRP; results: matsel results "
             << "--workdir " << session.Workdir() << " --component NAME\n"
             << "Plant report: " << page << "\n\n";
+        if (second_look && exit_code == kExitOk) exit_code = kExitWarnings;
         std::cout << out.str();
         std::cout.flush();
     }

@@ -11,6 +11,10 @@
 #include "common.h"
 #include "workbench.h"
 
+#ifndef MATSEL_VERSION
+#define MATSEL_VERSION "0"
+#endif
+
 #ifndef MATSEL_SOURCE_DIR
 #define MATSEL_SOURCE_DIR "."
 #endif
@@ -20,11 +24,15 @@ namespace {
 // Fills one CLI11 application with the commands; the chosen one runs through *action.
 void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
             cli::DemoOptions& demo, std::vector<std::string>& odb_files, std::string& odb_out,
-            std::string& odb_db, cli::ResultsOptions& results, cli::KbCheckOptions& kb) {
+            std::string& odb_db, cli::ResultsOptions& results, cli::KbCheckOptions& kb,
+            cli::CheckOptions& check_plant) {
     app.require_subcommand(1);
+    app.set_version_flag("--version", "matsel " MATSEL_VERSION);
     app.footer(
         "Run 'matsel COMMAND --help' for the options of a command.\n"
-        "Exit codes: 0 done, 1 the selection (or check) failed, 2 bad command line or input.");
+        "Exit codes: 0 done and clean; 1 the selection (or check) failed; 2 bad command line or\n"
+        "input (nothing written); 3 done, with warnings or with entries left without "
+        "candidates.");
 
     CLI::App* run_cmd = app.add_subcommand(
         "run", "Run the material selection for one component (or --all) of a project");
@@ -48,6 +56,8 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
     run_cmd->add_flag("--quiet", run.quiet, "No progress on stderr");
     run_cmd->add_option("--log", run.log,
                         "Write what the host was shown, one tab-separated line each");
+    run_cmd->add_flag("--strict", run.strict,
+                      "Refuse to run (exit 2) when the plant checks give warnings");
     run_cmd->callback([&] { action = [&] { return cli::RunCommand(run); }; });
 
     CLI::App* odb = app.add_subcommand("odb", "Object databases between YAML text and files");
@@ -77,6 +87,24 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
     check->add_option("--kb", kb.kb, "Knowledge-base folder");
     check->add_option("inputs", kb.inputs, "A knowledge-base folder, or YAML files");
     check->callback([&] { action = [&] { return cli::KbCheckCommand(kb); }; });
+
+    CLI::App* plant = app.add_subcommand(
+        "check", "Check a plant against the knowledge base for mistakes a run would take in "
+                 "silence (exit 0 clean, 3 warnings, 2 refused)");
+    plant->add_option("--project", check_plant.project, "Project YAML file")->required();
+    plant->add_option("--kb", check_plant.kb,
+                      "Knowledge base: a folder of databases or of YAML files (default "
+                      "WORKDIR/kb, else WORKDIR)");
+    plant->add_option("--workdir", check_plant.workdir,
+                      "Where the default knowledge base is looked for (nothing is written)")
+        ->capture_default_str();
+    CLI::Option* one = plant->add_option("--component", check_plant.component,
+                                         "Check this component only (with the streams, "
+                                         "criteria and knowledge base)");
+    CLI::Option* every = plant->add_flag("--all", check_plant.all, "Every component (default)");
+    one->excludes(every);
+    plant->add_flag("--json", check_plant.json, "One JSON document instead of lines");
+    plant->callback([&] { action = [&] { return cli::CheckCommand(check_plant); }; });
 
     CLI::App* demo_cmd = app.add_subcommand(
         "demo", "Build the bundled knowledge base and sample plants and select for every "
@@ -137,7 +165,8 @@ int main(int argc, char** argv) {
     std::string odb_out, odb_db;
     cli::ResultsOptions results;
     cli::KbCheckOptions kb;
-    Define(app, action, run, demo, odb_files, odb_out, odb_db, results, kb);
+    cli::CheckOptions check_plant;
+    Define(app, action, run, demo, odb_files, odb_out, odb_db, results, kb, check_plant);
     cli::ExplainOptions explain;
     DefineExplain(app, action, explain);
     cli::ReportOptions report;

@@ -3,10 +3,14 @@
 // where the reports are.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 
 #include "commands.h"
 #include "common.h"
 #include "component_runs.h"
+#include "component_summary.h"
+#include "plant_check.h"
 #include "selection_session.h"
 
 namespace fs = std::filesystem;
@@ -30,6 +34,19 @@ int RunCommand(const RunOptions& options) {
     for (const std::string& setting : options.settings) SplitSetting(setting);
     const std::string log_path = Absolute(options.log);
 
+    // The plant is checked first: what the loader refuses stops here, before anything is
+    // written; warnings are shown once, and with --strict they refuse the run.
+    std::vector<PlantFinding> findings;
+    if (!IsSqliteFile(Absolute(options.project)) && fs::exists(options.project))
+        findings = PreRunChecks(options.project, options.kb.empty() ? "" : Absolute(options.kb),
+                                options.workdir,
+                                options.all ? std::vector<std::string>{}
+                                            : std::vector<std::string>{options.component});
+    std::fprintf(stderr, "%s", FindingLines(findings).c_str());
+    if (options.strict && !findings.empty())
+        throw UsageError("run: --strict: " + std::to_string(findings.size()) +
+                         " warning(s) above; nothing was run");
+
     SessionOptions session_options;
     session_options.workdir = options.workdir;
     session_options.kb = options.kb;
@@ -44,34 +61,49 @@ int RunCommand(const RunOptions& options) {
         Say(options.quiet, "matsel: project store " + session.StorePath() +
                                " (built from " + options.project + ")");
 
-    std::string log;
-    int exit_code = kExitOk;
+    std::vector<ComponentRun> runs =
+        options.all ? RunComponents(session, session.Components(), options.quiet)
+                    : std::vector<ComponentRun>{};
     if (!options.all) {
-        RunOutcome outcome = session.Run(options.component);
-        log = outcome.log;
-        if (outcome.result == 1) {
+        ComponentRun run;
+        run.outcome = session.Run(options.component);
+        if (run.outcome.result == 1) {
+            run.report = (fs::path(session.Workdir()) / "MATL_SEL.MRP").string();
             // In place of a viewer: shown with --quiet too, which leaves out progress only.
-            if (!HasReportViewer())
-                Say(false,
-                    "matsel: report " + (fs::path(session.Workdir()) / "MATL_SEL.MRP").string());
+            if (!HasReportViewer()) Say(false, "matsel: report " + run.report);
         } else {
-            std::fprintf(stderr, "matsel: %s: %s\n", outcome.component.c_str(),
-                         outcome.diagnosis.c_str());
-            exit_code = kExitFailed;
+            std::fprintf(stderr, "matsel: %s: %s\n", run.outcome.component.c_str(),
+                         run.outcome.diagnosis.c_str());
         }
-    } else {
-        std::vector<ComponentRun> runs =
-            RunComponents(session, session.Components(), options.quiet);
-        std::size_t done = 0;
-        for (const ComponentRun& run : runs) {
-            log += run.outcome.log;
-            if (run.outcome.result == 1) ++done;
-        }
-        if (done != runs.size()) exit_code = kExitFailed;
-        Say(options.quiet, "matsel: " + std::to_string(done) + " of " +
-                               std::to_string(runs.size()) + " components selected; reports in " +
-                               session.Workdir() + " as <component>.MRP");
+        runs.push_back(std::move(run));
     }
+    std::string log;
+    std::size_t done = 0;
+    bool second_look = !findings.empty();
+    std::ostringstream out;
+    for (ComponentRun& run : runs) {
+        log += run.outcome.log;
+        if (run.outcome.result == 1) ++done;
+        for (const PlantFinding& finding : findings)
+            if (finding.component == run.outcome.component) run.reasons.push_back(finding.message);
+        ComponentSummary summary = PrintComponentSummary(out, session, run);
+        second_look = second_look || summary.without_candidates > 0 || summary.capped;
+    }
+    std::cout << out.str();
+    std::cout.flush();
+    if (options.all) {
+        // Reports are named only when there are some.
+        std::string said = std::to_string(done) + " of " + std::to_string(runs.size()) +
+                           " components selected";
+        if (done > 0)
+            said += "; reports in " + session.Workdir() + " as <component>.MRP";
+        else
+            said += "; no report written";
+        Say(options.quiet && done > 0 && done == runs.size(), "matsel: " + said);
+    }
+    const int exit_code = done != runs.size() ? kExitFailed
+                          : second_look       ? kExitWarnings
+                                              : kExitOk;
     if (!log_path.empty()) WriteFileAtomically(log_path, log);
     return exit_code;
 }

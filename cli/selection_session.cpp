@@ -45,6 +45,20 @@ std::string NoSuchComponent(const std::string& name, const std::vector<std::stri
 
 }  // namespace
 
+long AnnouncedEvaluations(const std::string& question) {
+    static const std::string kBefore = "approximately ";
+    std::size_t at = question.find(kBefore);
+    if (at == std::string::npos) return -1;
+    at += kBefore.size();
+    long count = 0;
+    bool digits = false;
+    for (; at < question.size() && question[at] >= '0' && question[at] <= '9'; ++at) {
+        count = count * 10 + (question[at] - '0');
+        digits = true;
+    }
+    return digits ? count : -1;
+}
+
 SelectionSession::SelectionSession(const SessionOptions& options, const std::string& project,
                                    const std::vector<std::string>& components) {
     workdir_ = Absolute(options.workdir.empty() ? "." : options.workdir);
@@ -135,6 +149,12 @@ RunOutcome SelectionSession::Run(const std::string& name) {
             }
         }
     }
+    for (const wb::Record& record : host.Records())
+        if (record.kind == wb::Record::kQuestion) {
+            outcome.announced = AnnouncedEvaluations(record.text);
+            if (record.ok && outcome.announced > static_cast<long>(host.Evaluations()))
+                outcome.unpriced = outcome.announced - static_cast<long>(host.Evaluations());
+        }
     std::ostringstream log;
     host.WriteLog(log);
     outcome.log = log.str();

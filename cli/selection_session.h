@@ -31,6 +31,8 @@ struct RunOutcome {
     int result = 0;         // what call_mat_selection gave
     std::string diagnosis;  // one line when result is not 1
     std::string log;        // the --log lines of this call
+    long announced = -1;    // item evaluations the cost question announced (-1: not asked)
+    long unpriced = 0;      // of those, the ones never asked of the host (answered OK only)
 };
 
 class SelectionSession {
@@ -62,6 +64,10 @@ private:
     std::unique_ptr<wb::ProjectStore> store_;
     std::unique_ptr<Module> module_;
 };
+
+// The number of item evaluations a cost question announces ("There will be approximately N
+// item evaluations ..."), or -1 when the text holds none.
+long AnnouncedEvaluations(const std::string& question);
 
 // True when the installation setting "Report viewer" names a program (then the workbench
 // starts it on the report; otherwise the command line says where the report is).

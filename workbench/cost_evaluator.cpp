@@ -5,8 +5,8 @@
 //   part=<material slot>; material=<material>; volume=<m3>; area=<m2>[; allowance=<slot>]
 // and at most one line fixed=<amount>. Blanks around '=' and ';', empty fields and empty lines
 // do not matter; keys are written in lower case, each at most once per line. Per part the
-// material is the item's value of the material slot when it has a non-empty one, else the
-// line's material; its object in the database COST beside the knowledge base (installation
+// material is the item's value of the material slot when it has one (a blank one fails the
+// evaluation), else the line's material; its object in the database COST beside the knowledge base (installation
 // setting "SourceDir") gives "Cost per kg" and "Density" (KG/M3; other density units are
 // converted); the allowance is the item's value of the allowance slot in M (0 when the line
 // names none or the item has no value for it).
@@ -179,14 +179,15 @@ bool EvaluateCost(ItemImpl& item) {
         std::string material = part.material;
         SlotValue chosen;
         if (item.ReadCommitted(part.slot, chosen)) {
+            // A material slot that is there but blank names no material (an empty line in a
+            // candidate list, say): that is no price, never the price of the cards' material.
             std::string text = wb::SlotText(chosen);
-            if (!Trim(text).empty()) {
-                material = text;
-                if (trial.slot.empty()) {
-                    trial.slot = part.slot;
-                    trial.material = material;
-                    TrialAllowance(item, part.allowance_slot, trial);
-                }
+            if (Trim(text).empty()) return false;
+            material = text;
+            if (trial.slot.empty()) {
+                trial.slot = part.slot;
+                trial.material = material;
+                TrialAllowance(item, part.allowance_slot, trial);
             }
         }
         CqvGenericObject priced(0, cost_db.c_str(), material.c_str(), 0, nullptr, 0);

@@ -29,6 +29,7 @@ struct Host::State {
     Answer answer = Answer::kAsk;
     bool quiet = false;
     std::vector<Record> records;
+    std::size_t evaluations = 0;
 };
 
 Host::Host() : state_(std::make_unique<State>()) { Reset(); }
@@ -79,7 +80,12 @@ void Host::SetQuiet(bool quiet) { state_->quiet = quiet; }
 bool Host::Quiet() const { return state_->quiet; }
 
 const std::vector<Record>& Host::Records() const { return state_->records; }
-void Host::ClearRecords() { state_->records.clear(); }
+void Host::ClearRecords() {
+    state_->records.clear();
+    state_->evaluations = 0;
+}
+void Host::CountEvaluation() { ++state_->evaluations; }
+std::size_t Host::Evaluations() const { return state_->evaluations; }
 void Host::AddRecord(Record record) { state_->records.push_back(std::move(record)); }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "host/qv_project.h"
 #include "host_counters.h"
 #include "project_impl.h"
+#include "workbench.h"
 
 namespace wb::project {
 
@@ -312,6 +313,7 @@ int CqvProjectObject::Evaluate(const char* name, QV_SPECS_TYPE type, int* result
                                int* result3) {
     wb::counters::Count(wb::counters::kItemEvaluate);
     wb::counters::ItemUsed(impl_);
+    wb::Host::Get().CountEvaluation();
     const double t0 = wb::counters::Timing() ? wb::counters::Now() : 0;
     int costed = EvaluateItem(impl_, result1, result2, result3);
     if (wb::counters::Timing()) wb::counters::EvaluateTook(wb::counters::Now() - t0);

@@ -9,6 +9,7 @@
 
 #include "c_number.h"
 #include "value_checks.h"
+#include "unit_table.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -101,6 +102,10 @@ public:
             for (const Entry& entry : Map(node, what, keys)) {
                 if (entry.key == "units") {
                     value.units = Text(entry.value, "the units of " + what);
+                    if (!value.units.empty() && !wb::units::Find(value.units))
+                        Fail(entry.value, "the units '" + value.units + "' of " + what +
+                                              " are not known to the workbench; write one of " +
+                                              wb::units::Names());
                 } else {
                     std::string text = Text(entry.value, "the number of " + what);
                     if (!wb::num::Parse(text, value.number))

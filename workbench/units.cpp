@@ -1,77 +1,148 @@
-// Units of measure: temperature (DEG F, DEG C, K, DEG R), length (INCHES, MM, CM, M, FEET),
-// time (Year) and mass (KG, LB). Names match without regard to case or surrounding blanks.
-// Each unit converts through its quantity's base unit; a conversion between unknown or
-// incompatible units leaves the value as it is.
-#include <cctype>
+// Units of measure (unit_table.h) and the host's units_adjust, which converts through them.
+#include <cstdint>
+#include <numeric>
 #include <string>
 
 #include "host/qv_services.h"
+#include "unit_table.h"
+
+namespace wb::units {
 
 namespace {
 
-enum class Quantity { kTemperature, kLength, kTime, kMass };
+// Temperature scales: a unit is a number of degrees of the Celsius or the Fahrenheit size
+// above that scale's everyday zero (offset 0 for DEG C and DEG F, -273.15 for K, -459.67 for
+// DEG R). Every other quantity is a whole multiple of a small base unit (num / den of it), so
+// that a conversion is one multiplication and one division by whole numbers.
+enum class Scale { kNone, kCelsius, kFahrenheit };
 
-// value in base units = (value + offset) * factor
 struct Unit {
-    const char* name;
+    const char* name;       // stored and shown form
+    const char* spellings;  // other spellings, separated by '|', compared upper-cased
     Quantity quantity;
-    double factor;
-    double offset;
+    Scale scale = Scale::kNone;
+    double offset = 0;       // temperature: everyday value = value + offset
+    std::int64_t num = 1;    // others: value in base units = value * num / den
+    std::int64_t den = 1;
 };
 
-constexpr Unit kUnits[] = {
-    {"K", Quantity::kTemperature, 1.0, 0.0},
-    {"DEG C", Quantity::kTemperature, 1.0, 273.15},
-    {"DEG F", Quantity::kTemperature, 5.0 / 9.0, 459.67},
-    {"DEG R", Quantity::kTemperature, 5.0 / 9.0, 0.0},
-    {"M", Quantity::kLength, 1.0, 0.0},
-    {"MM", Quantity::kLength, 0.001, 0.0},
-    {"CM", Quantity::kLength, 0.01, 0.0},
-    {"INCHES", Quantity::kLength, 0.0254, 0.0},
-    {"INCH", Quantity::kLength, 0.0254, 0.0},
-    {"IN", Quantity::kLength, 0.0254, 0.0},
-    {"FEET", Quantity::kLength, 0.3048, 0.0},
-    {"FT", Quantity::kLength, 0.3048, 0.0},
-    {"YEAR", Quantity::kTime, 1.0, 0.0},
-    {"YEARS", Quantity::kTime, 1.0, 0.0},
-    {"KG", Quantity::kMass, 1.0, 0.0},
-    {"LB", Quantity::kMass, 0.45359237, 0.0},
+// Lengths in tenths of a micrometre, masses in hundred-millionths of a kilogram: the inch,
+// the mil and the pound are whole numbers of them.
+const Unit kUnits[] = {
+    {"DEG F", "DEGF|DEG. F|DEGREES F|DEG FAHRENHEIT|FAHRENHEIT|°F|ºF|F", Quantity::kTemperature,
+     Scale::kFahrenheit, 0},
+    {"DEG C", "DEGC|DEG. C|DEGREES C|DEG CELSIUS|CELSIUS|°C|ºC|C", Quantity::kTemperature,
+     Scale::kCelsius, 0},
+    {"K", "KELVIN|DEG K|DEGK|°K", Quantity::kTemperature, Scale::kCelsius, -273.15},
+    {"DEG R", "DEGR|DEG. R|DEGREES R|RANKINE|°R|ºR|R", Quantity::kTemperature, Scale::kFahrenheit,
+     -459.67},
+    {"MM", "MILLIMETRE|MILLIMETRES|MILLIMETER|MILLIMETERS", Quantity::kLength, Scale::kNone, 0,
+     10000},
+    {"CM", "CENTIMETRE|CENTIMETRES|CENTIMETER|CENTIMETERS", Quantity::kLength, Scale::kNone, 0,
+     100000},
+    {"M", "METRE|METRES|METER|METERS", Quantity::kLength, Scale::kNone, 0, 10000000},
+    {"INCHES", "INCH|IN|IN.", Quantity::kLength, Scale::kNone, 0, 254000},
+    {"MILS", "MIL|THOU", Quantity::kLength, Scale::kNone, 0, 254},
+    {"FEET", "FOOT|FT", Quantity::kLength, Scale::kNone, 0, 3048000},
+    {"Year", "YEAR|YEARS|YR|YRS|Y", Quantity::kTime},
+    {"KG", "KILOGRAM|KILOGRAMS", Quantity::kMass, Scale::kNone, 0, 100000000},
+    {"LB", "LBS|POUND|POUNDS", Quantity::kMass, Scale::kNone, 0, 45359237},
+    {"KG/M3", "KG/M^3|KG/CU M|KG/M³", Quantity::kDensity},
+    {"USD", "US$|$", Quantity::kMoney},
+    {"USD/KG", "$/KG", Quantity::kPricePerMass, Scale::kNone, 0, 1, 1},
+    {"USD/LB", "$/LB", Quantity::kPricePerMass, Scale::kNone, 0, 100000000, 45359237},
 };
 
-// Upper case, blanks around cut.
-std::string Key(const char* text) {
-    std::string key = text ? text : "";
-    std::size_t begin = key.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    key = key.substr(begin, key.find_last_not_of(" \t") - begin + 1);
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+// Upper case (ASCII letters only, whatever the locale), blanks around cut, blanks inside
+// folded to one space.
+std::string Key(std::string_view text) {
+    std::string key;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            blank = true;
+            continue;
+        }
+        if (blank && !key.empty()) key += ' ';
+        blank = false;
+        key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
     return key;
 }
 
-const Unit* Find(const std::string& key) {
-    for (const Unit& unit : kUnits)
-        if (key == unit.name) return &unit;
+bool Upper(std::string_view name, const std::string& key) { return Key(name) == key; }
+
+const Unit* Lookup(std::string_view text) {
+    const std::string key = Key(text);
+    if (key.empty()) return nullptr;
+    for (const Unit& unit : kUnits) {
+        if (Upper(unit.name, key)) return &unit;
+        std::string_view rest = unit.spellings;
+        while (!rest.empty()) {
+            std::size_t bar = rest.find('|');
+            if (Upper(rest.substr(0, bar), key)) return &unit;
+            if (bar == std::string_view::npos) break;
+            rest.remove_prefix(bar + 1);
+        }
+    }
     return nullptr;
+}
+
+double Temperature(double value, const Unit& from, const Unit& to) {
+    if (from.offset != 0 && to.offset != 0) {  // absolute to absolute: only the degree size
+        if (from.scale == to.scale) return value;
+        return from.scale == Scale::kCelsius ? value * 9 / 5 : value * 5 / 9;
+    }
+    double everyday = value + from.offset;
+    if (from.scale == Scale::kCelsius && to.scale == Scale::kFahrenheit)
+        everyday = everyday * 9 / 5 + 32;
+    else if (from.scale == Scale::kFahrenheit && to.scale == Scale::kCelsius)
+        everyday = (everyday - 32) * 5 / 9;
+    return everyday - to.offset;
 }
 
 }  // namespace
 
+std::optional<Known> Find(std::string_view text) {
+    const Unit* unit = Lookup(text);
+    if (!unit) return std::nullopt;
+    return Known{unit->quantity, unit->name};
+}
+
+std::optional<double> Convert(double value, std::string_view from, std::string_view to) {
+    const Unit* source = Lookup(from);
+    const Unit* target = Lookup(to);
+    if (!source || !target || source->quantity != target->quantity) return std::nullopt;
+    if (source == target) return value;
+    if (source->quantity == Quantity::kTemperature) return Temperature(value, *source, *target);
+    std::int64_t num = source->num * target->den, den = source->den * target->num;
+    std::int64_t common = std::gcd(num, den);
+    return value * static_cast<double>(num / common) / static_cast<double>(den / common);
+}
+
+std::string Names() {
+    std::string text;
+    for (const Unit& unit : kUnits) text += (text.empty() ? "" : ", ") + std::string(unit.name);
+    return text;
+}
+
+}  // namespace wb::units
+
 void units_open() {}
 void units_close() {}
 
+// Between unknown or incompatible units (an empty one too) the value is left as it is and 0
+// is given; the same units in two spellings give the value unchanged and 1.
 int units_adjust(const char* from, const char* to, double* in, double* out, std::string& work,
                  const char* option1, const char* option2) {
+    (void)option1;
+    (void)option2;
     work = to ? to : "";
     if (!in || !out) return 0;
-    double value = *in;
+    const double value = *in;
     *out = value;
-    std::string from_key = Key(from), to_key = Key(to);
-    if (from_key.empty() || to_key.empty()) return 0;
-    if (from_key == to_key) return 1;
-    const Unit* source = Find(from_key);
-    const Unit* target = Find(to_key);
-    if (!source || !target || source->quantity != target->quantity) return 0;
-    double base = (value + source->offset) * source->factor;
-    *out = base / target->factor - target->offset;
+    std::optional<double> converted = wb::units::Convert(value, from ? from : "", to ? to : "");
+    if (!converted) return 0;
+    *out = *converted;
     return 1;
 }

@@ -77,10 +77,9 @@ std::string EquipmentLifeProblem(const SlotValue& value) {
 std::string TemperatureProblem(const SlotValue& value) {
     double degrees = 0;
     std::string units;
-    if (!SlotNumber(value, degrees, units))
-        return Shown(value) +
-               " is not a temperature (write {number: 120, units: DEG C}); the stream would count "
-               "as 0 DEG F and never give its fluid";
+    // A temperature written as text is the plant check's warning (a run reads it as 0 F), not
+    // a refusal: the user may run on with it, or refuse it with --strict.
+    if (!SlotNumber(value, degrees, units)) return {};
     if (!units.empty() && !Convert(units, "DEG F", degrees))
         return "'" + units +
                "' is not a temperature unit the workbench knows (DEG F, DEG C, K, DEG R)";

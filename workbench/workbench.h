@@ -62,7 +62,12 @@ public:
     bool Quiet() const;
 
     const std::vector<Record>& Records() const;
+    // Clears the records and the count of evaluations.
     void ClearRecords();
+    // Item evaluations asked for since the records were last cleared (the cost evaluator
+    // counts them), so that a run can tell how many announced trials were never priced.
+    void CountEvaluation();
+    std::size_t Evaluations() const;
     // Appends a record (the host services call this as they show something).
     void AddRecord(Record record);
     // Writes the records as the --log format: one tab-separated line each. Opening and closing

@@ -24,7 +24,7 @@ bool ReadLimit(const std::string& text, double& limit) {
     if (!p) return false;
     const char* f = std::strpbrk(p, "Ff");
     const std::string number = f ? std::string(p, f) : std::string(p);
-    limit = platform::StrToDouble(number.c_str(), nullptr);
+    limit = platform::DecimalToDouble(number.c_str(), nullptr);
     return true;
 }
 }  // namespace

@@ -74,6 +74,36 @@ double StrToDouble(const char* text, const char** end) {
     return value;
 }
 
+double DecimalToDouble(const char* text, const char** end) {
+    if (end) *end = text;
+    if (!text) return 0;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    bool any = p != digits;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        any = any || p != fraction;
+    }
+    if (!any) return 0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (*q >= '0' && *q <= '9') {
+            while (*q >= '0' && *q <= '9') ++q;
+            p = q;
+        }
+    }
+    const std::string number(start, p);
+    const double value = StrToDouble(number.c_str(), nullptr);
+    if (end) *end = p;
+    return value;
+}
+
 std::string Format(const char* format, ...) {
     if (!format) return std::string();
     va_list args;

@@ -27,6 +27,10 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // strtod in the C locale: leading blanks skipped, as much as forms a number, 0 and *end ==
 // text when nothing does. end may be null.
 double StrToDouble(const char* text, const char** end);
+// As StrToDouble, but only a decimal number is read: leading blanks, an optional sign, digits
+// with an optional point and fraction, an optional exponent. Hexadecimal ("0x28A" reads as
+// 0, *end after the "0"), "inf" and "nan" are not numbers here.
+double DecimalToDouble(const char* text, const char** end);
 // printf-style formatting in the C locale, into a string of any length.
 std::string Format(const char* format, ...)
 #if defined(__GNUC__)

@@ -53,7 +53,7 @@ const Row kRows[] = {
     {"life in words", kLife, "Maximum Life of Equipment: twenty", false, 2,
      "'twenty' is not a number of years"},
     {"life in months", kLife, "Maximum Life of Equipment: {number: 240, units: MONTHS}", false, 2,
-     "'MONTHS' is not a unit of time"},
+     "the units 'MONTHS' of 'Maximum Life of Equipment' are not known to the workbench"},
     {"life of 1e20 years", kLife, "Maximum Life of Equipment: {number: 1e20, units: Year}", false,
      2, "is more than 200 years"},
     {"life under a year", kLife, "Maximum Life of Equipment: {number: 0.5, units: years}", false, 2,
@@ -73,9 +73,10 @@ const Row kRows[] = {
     {"kelvin below zero", kTemperature, "Temperature: {number: -1, units: K}", false, 2,
      "is below absolute zero"},
     {"unknown temperature units", kTemperature, "Temperature: {number: 100, units: DEG X}", false,
-     2, "'DEG X' is not a temperature unit"},
-    {"temperature in words", kTemperature, "Temperature: hot", false, 2,
-     "'hot' is not a temperature"},
+     2, "the units 'DEG X' of 'Temperature' are not known to the workbench"},
+    // Text where a temperature belongs is warned before the run (exit 3), not refused.
+    {"temperature in words", kTemperature, "Temperature: hot", false, 3,
+     "the temperature \"hot\" is text"},
     {"absolute zero itself", kTemperature, "Temperature: {number: 0, units: K}", false, 0, ""},
     {"negative price", kPrice, "Cost per kg: {number: -4, units: USD/KG}", true, 2,
      "COST.yaml:3: object 'SS', slot 'Cost per kg': -4 is not a price", 2},
@@ -106,7 +107,9 @@ TEST(AbsurdValuesTest, LoadersRefuseWhatCanOnlyGiveAWrongAnswerAndWriteNothing) 
         EXPECT_EQ(ran.exit_code, row.exit_code) << ran.err;
         if (row.exit_code != 0) {
             EXPECT_NE(ran.err.find(row.words), std::string::npos) << ran.err;
-            EXPECT_EQ(Tree(dir.Path()), before) << "nothing written: " << ran.err;
+            if (row.exit_code == 2) {
+                EXPECT_EQ(Tree(dir.Path()), before) << "nothing written: " << ran.err;
+            }
         }
         if (!row.cost) continue;
         // The knowledge base's own loader and checker say the same.

@@ -39,7 +39,10 @@ TEST_F(RunTest, SelectionThatRanExitsZeroAndWritesItsFilesInTheWorkDirectory) {
     EXPECT_TRUE(fs::exists(Work() + "/MATL_SEL.MRP"));
     EXPECT_TRUE(fs::exists(Work() + "/plant.project"));
     EXPECT_TRUE(fs::exists(Work() + "/kb/DESCRIP")) << "a YAML knowledge base is built first";
-    EXPECT_EQ(ran.out, "") << "run prints no data";
+    EXPECT_EQ(clitest::Lines(ran.out).at(0).rfind("V-1: direct cost ", 0), 0u) << ran.out;
+    EXPECT_NE(ran.out.find("Shell material        CS                    grade C "),
+              std::string::npos)
+        << "the chosen material of each slot is printed on stdout: " << ran.out;
     const std::string report = (fs::path(Work()) / "MATL_SEL.MRP").string();
     EXPECT_NE(ran.err.find("matsel: report " + report + "\n"), std::string::npos)
         << "without a report viewer the report's path is shown, --quiet or not: " << ran.err;

@@ -178,6 +178,9 @@ TEST(TemperatureLimit, LimitTexts) {
         {R"("MAX T": "I = F")", 0, 1},            // no digits read as 0
         {R"("MAX T": "I = abc F")", -10, 1},
         {R"("MAX T": "I = abc F")", 1, 0},
+        {R"("MAX T": "I = 0x28A F")", 1, 0},      // decimal only: 0, never 650
+        {R"("MAX T": "I = 0x28A F")", 0, 1},
+        {R"("MAX T": "I = inf")", 1, 0},
         {R"("MAX T": {number: 700})", 100, 0},    // a number has no I
         {R"("MAX T -BS": "I = 700 F")", 100, 0},  // ASME reads "MAX T": missing
     };

@@ -105,6 +105,8 @@ TEST_F(CostTest, EvaluationsThatFail) {
         {nullptr, nullptr, 0, ""},  // no cards
         {"", nullptr, 0, ""},
         {kShell, "Unobtainium", 0, ""},  // no COST object
+        {kShell, "", 0, ""},    // an empty material is no material, not the cards' one
+        {kShell, "  ", 0, ""},
         {"part=Shell material; material=No density; volume=1; area=0", nullptr, 0, ""},
         {"part=Shell material; material=Light alloy; volume=1; area=0", nullptr, 0, ""},
         {kShell, nullptr, 3, "DEG F"},  // an allowance that is no length

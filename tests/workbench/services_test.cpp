@@ -14,6 +14,7 @@
 #include "host/qv_services.h"
 #include "support/fixture.h"
 #include "terminal.h"
+#include "unit_table.h"
 #include "workbench.h"
 
 namespace {
@@ -68,6 +69,38 @@ TEST_F(ServicesTest, UnitsTable) {
         units_adjust(row.from, row.to, &same, &same, work, "", "b");
         EXPECT_NEAR(same, row.out, 1e-9);
     }
+}
+
+// Every spelling of the table converts, in any case, and a temperature that is exact in both
+// scales comes out exact (a rule window starting at 140 F must hold a stream at 60 DEG C).
+TEST_F(ServicesTest, UnitSpellingsConvertExactly) {
+    struct Row {
+        const char* from;
+        const char* to;
+        double in;
+        double out;
+    } rows[] = {
+        {"DEG C", "DEG F", 60, 140},   {"degC", "F", 60, 140},     {"°C", "degF", 90, 194},
+        {"C", "°F", 100, 212},         {"deg c", "DEG F", -40, -40}, {"DEG F", "DEG C", 140, 60},
+        {"F", "C", 212, 100},          {"K", "DEG C", 373.15, 100}, {"DEG C", "K", 60, 333.15},
+        {"K", "R", 100, 180},          {"DEG R", "F", 0, -459.67},  {"R", "K", 180, 100},
+        {"IN", "mm", 1, 25.4},         {"INCHES", "MM", 2, 50.8},   {"inch", "M", 100, 2.54},
+        {"mm", "INCHES", 25.4, 1},     {"ft", "IN", 1, 12},         {"MILS", "MM", 1000, 25.4},
+        {"years", "Year", 20, 20},     {"Yr", "YEAR", 5, 5},        {"lbs", "KG", 1, 0.45359237},
+        {"USD/LB", "USD/KG", 0.45359237, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.from) + " -> " + row.to);
+        double in = row.in, out = -1;
+        std::string work;
+        EXPECT_EQ(units_adjust(row.from, row.to, &in, &out, work, "", "b"), 1);
+        EXPECT_EQ(out, row.out);
+    }
+    for (const char* unknown : {"FURLONG", "DEG", "CC", "°", "degrees", "MMS"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_FALSE(wb::units::Find(unknown).has_value());
+    }
+    EXPECT_STREQ(wb::units::Find("  deg   c ")->canonical, "DEG C");
 }
 
 TEST_F(ServicesTest, Settings) {

@@ -1,0 +1,107 @@
+// matsel check: the plant read against the knowledge base for the mistakes that would give a
+// wrong or empty selection without a word (plant_check.h), with file:line places; and the same
+// checks as run and demo make them before a run. Nothing is written: a knowledge base given as
+// YAML is built into a temporary folder that is removed again.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "commands.h"
+#include "common.h"
+#include "databases.h"
+#include "plant_check.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+// A temporary folder removed with what it holds.
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        std::random_device device;
+        path = fs::temp_directory_path() / ("matsel-check-" + std::to_string(device()));
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        wb::CloseIdleDatabases();
+        fs::remove_all(path, ec);
+    }
+};
+
+std::string Json(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\', out += c;
+        else if (c == '\n') out += "\\n";
+        else if (static_cast<unsigned char>(c) < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::vector<PlantFinding> PreRunChecks(const std::string& project, const std::string& kb,
+                                       const std::string& workdir,
+                                       const std::vector<std::string>& components) {
+    std::error_code ec;
+    std::string dir = kb;
+    if (dir.empty()) {
+        fs::path own = fs::path(Absolute(workdir.empty() ? "." : workdir)) / "kb";
+        dir = fs::is_directory(own, ec) ? own.string() : Absolute(workdir.empty() ? "." : workdir);
+    }
+    if (!kb.empty() && !fs::is_directory(dir, ec))
+        throw wb::InputError(kb, 0, "--kb: not a folder");
+    TempFolder built;
+    if (!fs::exists(fs::path(dir) / "DESCRIP", ec)) {
+        std::vector<std::string> yaml = YamlFilesIn(dir);
+        if (!yaml.empty()) {
+            LoadDatabases(yaml, built.path.string());
+            dir = built.path.string();
+        }
+    }
+    std::vector<PlantFinding> findings = CheckPlant(project, dir, components);
+    for (PlantFinding& finding : findings)
+        if (finding.where.rfind(built.path.string(), 0) == 0)
+            finding.where = kb + finding.where.substr(built.path.string().size());
+    return findings;
+}
+
+int CheckCommand(const CheckOptions& options) {
+    if (options.all && !options.component.empty())
+        throw UsageError("check: --all checks every component; leave out --component");
+    if (IsSqliteFile(Absolute(options.project)))
+        throw UsageError("check: --project takes the project's YAML file, not a store");
+    if (!fs::exists(options.project))
+        throw wb::InputError(options.project, 0, "no such project file");
+    std::vector<std::string> components;
+    if (!options.component.empty()) components.push_back(options.component);
+    std::vector<PlantFinding> findings =
+        PreRunChecks(options.project, options.kb.empty() ? "" : Absolute(options.kb),
+                     options.workdir, components);
+    if (options.json) {
+        std::cout << "{\"project\": " << Json(options.project) << ", \"findings\": [";
+        for (std::size_t i = 0; i < findings.size(); ++i)
+            std::cout << (i ? ", " : "") << "{\"where\": " << Json(findings[i].where)
+                      << ", \"component\": " << Json(findings[i].component)
+                      << ", \"level\": \"warning\", \"message\": " << Json(findings[i].message)
+                      << "}";
+        std::cout << "]}\n";
+    } else {
+        for (const PlantFinding& finding : findings) std::cout << finding.Text() << "\n";
+        std::fprintf(stderr, "matsel: %s: %zu warning(s)\n", options.project.c_str(),
+                     findings.size());
+    }
+    std::cout.flush();
+    return findings.empty() ? kExitOk : kExitWarnings;
+}
+
+}  // namespace cli

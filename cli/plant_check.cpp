@@ -1,0 +1,302 @@
+// The plant checks (plant_check.h). The project text is first read by the loader (which refuses
+// what it cannot take), then walked again here with its line numbers; the knowledge base is read
+// through the host's object-database layer, as a run reads it.
+#include "plant_check.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "common.h"
+#include "engine_rules.h"
+#include "host/qv_lists.h"
+#include "host/qv_odb.h"
+#include "workbench.h"
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+std::string Q(const std::string& text) { return "\"" + text + "\""; }
+
+// Edit distance, for "did you mean".
+std::size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diagonal + (std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                                                   std::tolower(static_cast<unsigned char>(b[j - 1]))
+                                               ? 0
+                                               : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string Nearest(const std::string& name, const std::vector<std::string>& known) {
+    std::string best;
+    std::size_t best_distance = std::string::npos;
+    for (const std::string& candidate : known) {
+        std::size_t d = Distance(name, candidate);
+        if (d < best_distance) best_distance = d, best = candidate;
+    }
+    return best;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The knowledge base as a run reads it.
+class Kb {
+public:
+    explicit Kb(std::string dir) : dir_(std::move(dir)) {}
+    std::string Path(const std::string& db) const { return (fs::path(dir_) / db).string(); }
+    bool Has(const std::string& db) const { return wb::DatabaseProblem(Path(db)).empty(); }
+    bool HasObject(const std::string& db, const std::string& object) const {
+        if (!Has(db)) return false;
+        CqvGenericObject handle(0, Path(db).c_str(), object.c_str(), 0, nullptr, 0);
+        return handle.IsValid() && handle.Exists();
+    }
+    bool Text(const std::string& db, const std::string& object, const std::string& slot,
+              std::string& text) const {
+        if (!Has(db)) return false;
+        CqvGenericObject handle(0, Path(db).c_str(), object.c_str(), 0, nullptr, 0);
+        return handle.IsValid() && handle.GetValueWithInheritance(slot.c_str(), text) != 0;
+    }
+    // The side texts (second line of each entry) of a selection logic of DESCRIP, or none.
+    std::vector<std::string> Sides(const std::string& logic) const {
+        std::vector<std::string> sides;
+        if (!Has("DESCRIP")) return sides;
+        CqvGenericObject handle(0, Path("DESCRIP").c_str(), logic.c_str(), 0, nullptr, 0);
+        if (!handle.IsValid() || !handle.Exists()) return sides;
+        CStrList names;
+        handle.GetSlots(names);
+        for (int i = 0; i < names.GetLength(); ++i) {
+            std::string text;
+            if (!handle.GetValueWithInheritance(names.GetTextAt(i), text)) continue;
+            std::size_t first = text.find('\n');
+            if (first == std::string::npos) continue;
+            std::string side = text.substr(first + 1);
+            side = side.substr(0, side.find('\n'));
+            sides.push_back(side);
+        }
+        return sides;
+    }
+
+private:
+    std::string dir_;
+};
+
+int Line(const YAML::Node& node) { return node.Mark().line >= 0 ? node.Mark().line + 1 : 0; }
+
+class Checker {
+public:
+    Checker(std::string file, const Kb& kb) : file_(std::move(file)), kb_(kb) {}
+
+    void Add(const YAML::Node& at, const std::string& component, const std::string& message) {
+        int line = at ? Line(at) : 0;
+        findings_.push_back(
+            {line ? file_ + ":" + std::to_string(line) : file_, component, message});
+    }
+
+    // A stream or simulation-case object's values: the slots a run reads, and its fluid.
+    void StreamValues(const YAML::Node& object, const std::string& what, bool own_values) {
+        YAML::Node slots = object["slots"];
+        const std::vector<std::string>& known = rules::StreamSlots();
+        bool has_temperature = false, has_fluid = false;
+        if (slots && slots.IsMap())
+            for (auto it = slots.begin(); it != slots.end(); ++it) {
+                const std::string key = it->first.Scalar();
+                if (key == known[0]) {
+                    has_temperature = true;
+                    if (it->second.IsScalar())
+                        Add(it->second, "",
+                            what + ": the temperature " + Q(it->second.Scalar()) +
+                                " is text, which a run reads as 0 F; write it as {number: N, "
+                                "units: DEG C}");
+                } else if (key == known[1]) {
+                    has_fluid = true;
+                    Fluid(it->second, what);
+                } else if (own_values) {
+                    Add(it->first, "",
+                        what + ": no selection reads the slot " + Q(key) + "; did you mean " +
+                            Q(Nearest(key, known)) + "?");
+                }
+            }
+        if (!own_values) return;
+        if (!has_fluid)
+            Add(object, "",
+                what + " has no \"Primary fluid component\": a run takes it as water");
+        if (!has_temperature)
+            Add(object, "", what + " has no \"Temperature\": a run takes 0 F and passes it over");
+    }
+
+    void Fluid(const YAML::Node& value, const std::string& what) {
+        if (!value.IsScalar()) return;
+        const std::string fluid = rules::NormaliseFluid(value.Scalar());
+        if (!kb_.Has("MATERIAL")) return;
+        if (kb_.HasObject("MATERIAL", fluid + " - Corrosion")) return;
+        std::string chemical;
+        if (kb_.Text("PXPROP", fluid, "Representative Chemical", chemical) &&
+            kb_.HasObject("MATERIAL", chemical + " - Corrosion"))
+            return;
+        std::string graded = fluid == value.Scalar() ? "" : " (graded as " + Q(fluid) + ")";
+        Add(value, "",
+            what + ": no corrosion data for the fluid " + Q(value.Scalar()) + graded +
+                ": MATERIAL has no " + Q(fluid + " - Corrosion") + " and PXPROP has no object " +
+                Q(fluid) + " naming one; check the spelling or add it to the knowledge base");
+    }
+
+    std::vector<PlantFinding> findings_;
+
+private:
+    std::string file_;
+    const Kb& kb_;
+};
+
+}  // namespace
+
+std::vector<PlantFinding> CheckPlant(const std::string& project, const std::string& kb_dir,
+                                     const std::vector<std::string>& components) {
+    const std::string text = ReadTextFile(project);
+    wb::ProjectStore::CheckYaml(text, project);
+    const YAML::Node root = YAML::Load(text);
+    Kb kb(kb_dir);
+    Checker check(project, kb);
+
+    // Criteria: the defaults a run takes in silence.
+    const YAML::Node criteria = root["criteria"];
+    std::vector<std::string> defaults;
+    if (!criteria || !criteria["Desired Objective"])
+        defaults.push_back(std::string("objective ") + rules::kDefaultObjective);
+    if (!criteria || !criteria["Maximum Life of Equipment"])
+        defaults.push_back("equipment life " + std::to_string(rules::kDefaultLifeYears) + " years");
+    if (!defaults.empty()) {
+        std::string taken;
+        for (const std::string& d : defaults) taken += (taken.empty() ? "" : " and ") + d;
+        check.Add(criteria ? criteria : root, "",
+                  std::string(criteria ? "the criteria leave out " : "no criteria: ") +
+                      (defaults.size() == 2 || !criteria ? "the objective and the life" :
+                       defaults[0].rfind("objective", 0) == 0 ? "\"Desired Objective\"" :
+                       "\"Maximum Life of Equipment\"") +
+                      "; a run takes " + taken);
+    }
+    if (kb.Has("DESCRIP") && !kb.Has("COST"))
+        check.Add(YAML::Node(), "",
+                  "the knowledge base " + kb_dir +
+                      " has no COST database: no candidate can be priced and no final "
+                      "selection made; add COST.yaml");
+
+    // Streams and the simulation case.
+    std::map<std::string, YAML::Node> streams;  // name -> node
+    std::set<std::string> connected;
+    if (const YAML::Node list = root["streams"])
+        for (const YAML::Node& stream : list) {
+            const std::string name = stream["name"].Scalar();
+            streams[name] = stream;
+            const int type = stream["type"] ? stream["type"].as<int>(0) : 0;
+            check.StreamValues(stream, "stream " + Q(name), type != 3005 && type != 3205);
+        }
+    if (const YAML::Node sim = root["simulation_case"])
+        if (const YAML::Node objects = sim["objects"])
+            for (const YAML::Node& object : objects)
+                check.StreamValues(object, "simulation object " + Q(object["name"].Scalar()),
+                                   true);
+
+    // Components.
+    std::size_t count = 0;
+    std::vector<std::string> names;
+    if (const YAML::Node areas = root["areas"])
+        for (const YAML::Node& area : areas)
+            if (const YAML::Node list = area["components"])
+                for (const YAML::Node& component : list) {
+                    ++count;
+                    const std::string name = component["name"].Scalar();
+                    names.push_back(name);
+                    const bool wanted =
+                        components.empty() ||
+                        std::find(components.begin(), components.end(), name) != components.end();
+                    const YAML::Node connectors = component["connectors"];
+                    for (const YAML::Node& c : connectors ? connectors : YAML::Node())
+                        if (c["stream"]) connected.insert(c["stream"].Scalar());
+                    if (!wanted) continue;
+                    if (!connectors || connectors.size() == 0) {
+                        check.Add(component, name,
+                                  "component " + Q(name) +
+                                      " has no connectors: no stream reaches it, so no entry "
+                                      "gets candidates; connect its streams");
+                        continue;
+                    }
+                    const std::string logic =
+                        (component["category"] ? component["category"].Scalar() : "") + " " +
+                        (component["item_type"] ? component["item_type"].Scalar() : "");
+                    const std::vector<std::string> sides = kb.Sides(logic);
+                    for (const YAML::Node& c : connectors) {
+                        const std::string port =
+                            c["port_function"] ? c["port_function"].Scalar() : "";
+                        if (sides.empty() || port.empty()) continue;
+                        bool counts = false, differs_in_case = false;
+                        for (const std::string& side : sides) {
+                            counts = counts || rules::PortCountsForSide(port, side);
+                            differs_in_case =
+                                differs_in_case ||
+                                (Lower(side).find("shell") != std::string::npos &&
+                                 Lower(port).find("shell") != std::string::npos) ||
+                                (Lower(side).find("tube") != std::string::npos &&
+                                 Lower(port).find("tube") != std::string::npos);
+                        }
+                        if (counts) continue;
+                        std::string sides_text;
+                        for (const std::string& s : sides)
+                            if (sides_text.find(Q(s)) == std::string::npos)
+                                sides_text += (sides_text.empty() ? "" : ", ") + Q(s);
+                        check.Add(c, name,
+                                  "component " + Q(name) + ": the port function " + Q(port) +
+                                      " of connector " + Q(c["name"].Scalar()) +
+                                      " matches no side of its selection logic " + Q(logic) +
+                                      " (" + sides_text + ")" +
+                                      (differs_in_case
+                                           ? "; the match is case-sensitive: write \"Shell\" or "
+                                             "\"Tube\" with a capital"
+                                           : ""));
+                    }
+                }
+    for (const std::string& wanted : components)
+        if (std::find(names.begin(), names.end(), wanted) == names.end()) {
+            std::string list;
+            for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+            throw wb::InputError(project, 0,
+                                 "no component \"" + wanted + "\" in the project" +
+                                     (list.empty() ? std::string(" (it has none)")
+                                                   : " (it has: " + list + ")"));
+        }
+    if (count == 0)
+        check.Add(root["areas"] ? root["areas"] : root, "",
+                  "the plant has no components: there is nothing to select");
+    for (const auto& [name, node] : streams)
+        if (!connected.count(name))
+            check.Add(node, "", "stream " + Q(name) + " is connected to nothing");
+    return check.findings_;
+}
+
+std::string FindingLines(const std::vector<PlantFinding>& findings) {
+    std::string text;
+    for (const PlantFinding& finding : findings) text += "matsel: " + finding.Text() + "\n";
+    return text;
+}
+
+}  // namespace cli

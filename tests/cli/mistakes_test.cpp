@@ -1,0 +1,180 @@
+// Ordinary mistakes in a plant or knowledge base never pass as results: each row is a small
+// plant or knowledge-base fixture, the command, the exit code, the words the output must hold
+// and what must not be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "cli/cli_support.h"
+#include "support/fixture.h"
+
+namespace fs = std::filesystem;
+using clitest::Matsel;
+
+namespace {
+
+// The plant text with one piece replaced (the piece must be there).
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << "fixture lacks " << from;
+    else text.replace(at, from.size(), to);
+    return text;
+}
+
+struct Mistake {
+    const char* name;
+    std::function<std::string()> plant;                 // the project text
+    std::map<std::string, std::string> kb;             // replaced knowledge-base texts
+    std::vector<std::string> remove;                   // knowledge-base files left out
+    std::vector<std::string> args;                     // after the command's fixed part
+    int exit_code;
+    std::vector<std::string> words;                    // in stdout or stderr
+    std::vector<std::string> not_written;              // paths below the test folder
+};
+
+std::string Plant() { return clitest::SmallPlant(); }
+
+TEST(Mistakes, NeverPassAsResults) {
+    const std::string shell_logic = R"(objects:
+  - name: VES VERT
+    slots:
+      Shell material: |-
+        Plate
+        Shell Side
+        Corrosion allowance
+      Corrosion allowance: |-
+        Allowance
+        Shell Side
+)";
+    const std::vector<Mistake> rows = {
+        {"misspelt fluid",
+         [] { return Replaced(Plant(), "component: Acid", "component: Acdi"); }, {}, {},
+         {"run", "--component", "V-1", "--yes"}, 3,
+         {"no corrosion data for the fluid \"Acdi\"", "no candidate"}, {}},
+        {"misspelt stream slot",
+         [] { return Replaced(Plant(), "Primary fluid component: Acid", "Primary fluid: Acid"); },
+         {}, {}, {"check"}, 3,
+         {"plant.yaml:7: warning: stream \"S1\": no selection reads the slot \"Primary fluid\"; "
+          "did you mean \"Primary fluid component\"?",
+          "has no \"Primary fluid component\": a run takes it as water"},
+         {}},
+        {"units engineers write are converted",
+         [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "{number: 37.5, units: °c}"); },
+         {}, {}, {"run", "--component", "V-1", "--yes"}, 0, {"grade C"}, {}},
+        {"units the workbench does not know are refused",
+         [] { return Replaced(Plant(), "units: DEG F", "units: DEGREES KELVINISH"); }, {}, {},
+         {"run", "--component", "V-1", "--yes"}, 2,
+         {"plant.yaml:7:", "the units 'DEGREES KELVINISH'", "are not known to the workbench"},
+         {"work"}},
+        {"temperature as text",
+         [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "60 DEG C"); }, {}, {},
+         {"check"}, 3, {"the temperature \"60 DEG C\" is text"}, {}},
+        {"port function in lower case",
+         [] { return Replaced(Plant(), "port_function: Inlet", "port_function: shell side inlet"); },
+         {{"DESCRIP", shell_logic}}, {}, {"check"}, 3,
+         {"the port function \"shell side inlet\" of connector \"N1\" matches no side",
+          "case-sensitive"},
+         {}},
+        {"component without connectors",
+         [] {
+             return clitest::SmallPlant(
+                 "      - {name: V-3, category: VES, item_type: VERT, slots: {cards: fixed=1}}\n");
+         },
+         {}, {}, {"check", "--component", "V-3"}, 3, {"component \"V-3\" has no connectors"}, {}},
+        {"unknown component named with the others",
+         Plant, {}, {}, {"check", "--component", "V-9"}, 2,
+         {"no component \"V-9\" in the project (it has: V-1, V-2 acid day tank)"}, {}},
+        {"COST missing", Plant, {}, {"COST"}, {"check"}, 3, {"has no COST database"}, {}},
+        {"no criteria",
+         [] {
+             return Replaced(Plant(),
+                             "criteria:\n  Desired Objective: C\n  Maximum Life of Equipment: "
+                             "{number: 10, units: Year}\n",
+                             "");
+         },
+         {}, {}, {"check"}, 3,
+         {"no criteria: the objective and the life; a run takes objective C and equipment life 5 "
+          "years"},
+         {}},
+        {"empty plant",
+         [] {
+             const std::string plant = Plant();
+             return plant.substr(0, plant.find("areas:")) + "areas: []\n";
+         },
+         {}, {}, {"run", "--all", "--yes"}, 3,
+         {"the plant has no components", "0 of 0 components selected; no report written"}, {}},
+        {"strict refuses warnings before anything is written",
+         [] { return Replaced(Plant(), "component: Acid", "component: Acdi"); }, {}, {},
+         {"run", "--component", "V-1", "--yes", "--strict"}, 2, {"--strict: 1 warning(s)"},
+         {"work"}},
+        {"stream at exactly 60 DEG C counts for a window widened to start at 140 F",
+         [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "{number: 60, units: DEG C}"); },
+         {{"MATERIAL", R"(objects:
+  - name: Corrosion Rates - Plate
+    slots: {A: 0 to 1 mpy, B++: 1 to 2 mpy, B+: 2 to 3 mpy, B: 3 to 5 mpy, C++: 5 to 8 mpy,
+            C+: 8 to 10 mpy, C: 10 to 20 mpy, D: 20 to 50 mpy}
+  - name: Acid - Corrosion
+    slots:
+      Temperature: 32 to 300
+      Concentration: 0 to 100
+      CS: D -[(32,0),(300,100)]
+      SS: A -[(150,0),(300,100)]
+)"}},
+         {}, {"run", "--component", "V-1", "--yes"}, 0, {"SS", "grade A"}, {}},
+    };
+    for (const Mistake& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture::TempDir dir;
+        clitest::WriteSmallKb(dir.Path(), row.kb);
+        for (const std::string& name : row.remove) fs::remove(dir / ("kb/" + name + ".yaml"));
+        fixture::WriteFile(dir / "plant.yaml", row.plant());
+        std::vector<std::string> args = {row.args.front(), "--project", "plant.yaml", "--kb",
+                                         "kb"};
+        if (row.args.front() == "run") args.insert(args.end(), {"--workdir", "work", "--quiet"});
+        args.insert(args.end(), row.args.begin() + 1, row.args.end());
+        clitest::Ran ran = Matsel(args, dir.Path());
+        EXPECT_EQ(ran.exit_code, row.exit_code) << ran.out << ran.err;
+        for (const std::string& words : row.words)
+            EXPECT_NE((ran.out + ran.err).find(words), std::string::npos)
+                << "missing \"" << words << "\" in:\n" << ran.out << ran.err;
+        for (const std::string& path : row.not_written)
+            EXPECT_FALSE(fs::exists(dir / path)) << path << " was written";
+    }
+}
+
+// A knowledge base given as YAML is the work directory's knowledge base as a whole: a database
+// whose file was removed is gone from it on the next run.
+TEST(Mistakes, ChangedKnowledgeBaseLeavesNothingOfTheOldOne) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    const std::vector<std::string> args = {"run",       "--project", "plant.yaml", "--kb", "kb",
+                                           "--workdir", "work",      "--quiet",    "--yes",
+                                           "--component", "V-1"};
+    ASSERT_EQ(Matsel(args, dir.Path()).exit_code, 0);
+    ASSERT_TRUE(fs::exists(dir / "work/kb/CLADMATL"));
+    fs::remove(dir / "kb/CLADMATL.yaml");
+    Matsel(args, dir.Path());
+    EXPECT_FALSE(fs::exists(dir / "work/kb/CLADMATL")) << "a removed database stays in use";
+    EXPECT_TRUE(fs::exists(dir / "work/kb/DESCRIP"));
+    for (const auto& entry : fs::directory_iterator(dir / "work"))
+        EXPECT_EQ(entry.path().filename().string().find(".kb-"), std::string::npos)
+            << "left behind: " << entry.path();
+}
+
+TEST(Mistakes, VersionAndCheckJson) {
+    fixture::TempDir dir;
+    clitest::Ran version = Matsel({"--version"}, dir.Path());
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("matsel ", 0), 0u) << version.out;
+    clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    clitest::Ran clean = Matsel({"check", "--project", "plant.yaml", "--kb", "kb", "--json"},
+                                dir.Path());
+    EXPECT_EQ(clean.exit_code, 0) << clean.err;
+    EXPECT_EQ(clean.out, "{\"project\": \"plant.yaml\", \"findings\": []}\n");
+    EXPECT_FALSE(fs::exists(dir / "kb/DESCRIP")) << "check writes nothing";
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The one table of units the workbench knows, with the spellings engineers write for each
+// ("DEG C", "degC", "°C", "C"; "MM", "mm"; "INCHES", "in", ...), matched in any case and with
+// blanks around or doubled inside not mattering. The conversions (units_adjust) and the
+// loaders' refusal of units they do not know both read it, so a spelling one accepts the
+// other converts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wb::units {
+
+enum class Quantity { kTemperature, kLength, kTime, kMass, kDensity, kMoney, kPricePerMass };
+
+// A unit of the table: its quantity and the name it is stored and shown under ("DEG C").
+struct Known {
+    Quantity quantity;
+    const char* canonical;
+};
+
+// The unit a text names, or nothing when the table has no such spelling (an empty text too).
+std::optional<Known> Find(std::string_view text);
+
+// value converted between two units of the table. Nothing when either is unknown or their
+// quantities differ. Exact inputs give exact results wherever the true result is a double:
+// 60 DEG C is 140 DEG F and 140 DEG F is 60 DEG C, 1 INCHES is 25.4 MM (temperatures between
+// the Celsius and Fahrenheit scales go through C and F themselves, never through kelvin).
+std::optional<double> Convert(double value, std::string_view from, std::string_view to);
+
+// The stored names of the table, for a message: "DEG F, DEG C, K, ...".
+std::string Names();
+
+}  // namespace wb::units
