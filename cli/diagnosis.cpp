@@ -182,6 +182,8 @@ std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectOb
     if (last_status == "Updating results database...") return LogicFailed(component, workdir);
     if (last_status == "Loading Report") {
         const std::string report = Join(workdir, "MATL_SEL.MRP");
+        if (std::string link = wb::LinkProblem(report); !link.empty())
+            return "the report MATL_SEL.MRP in " + workdir + " is " + link;
         std::error_code ec;
         const std::string why = WriteRefusal(fs::exists(report, ec) ? report : workdir);
         return "the report MATL_SEL.MRP could not be written in " + workdir +

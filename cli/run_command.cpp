@@ -29,6 +29,7 @@ int RunCommand(const RunOptions& options) {
                                      : "run: --component NAME or --all is required");
     for (const std::string& setting : options.settings) SplitSetting(setting);
     const std::string log_path = Absolute(options.log);
+    if (!log_path.empty()) CheckLogTarget(log_path);
 
     SessionOptions session_options;
     session_options.workdir = options.workdir;
@@ -72,7 +73,7 @@ int RunCommand(const RunOptions& options) {
                                std::to_string(runs.size()) + " components selected; reports in " +
                                session.Workdir() + " as <component>.MRP");
     }
-    if (!log_path.empty()) WriteFileAtomically(log_path, log);
+    if (!log_path.empty()) WriteLogFile(log_path, log);
     return exit_code;
 }
 
