@@ -231,7 +231,7 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
     // own locking of each call is not needed.
     int rc = sqlite3_open_v2(path.c_str(), &conn->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string why = conn->db_ ? sqlite3_errmsg(conn->db_) : sqlite3_errstr(rc);
+        std::string why = conn->db_ ? sqlite::ErrorText(conn->db_) : sqlite3_errstr(rc);
         return fail(why);
     }
     sqlite3_extended_result_codes(conn->db_, 1);
@@ -348,7 +348,7 @@ Connection::~Connection() {
 
 std::string Connection::LastError() const {
     if (!problem_.empty()) return problem_;
-    return db_ ? sqlite3_errmsg(db_) : "not open";
+    return db_ ? sqlite::ErrorText(db_) : "not open";
 }
 
 sqlite3_stmt* Connection::Prepare(Statement which) {

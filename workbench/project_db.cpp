@@ -77,7 +77,7 @@ SlotValue::Kind ReadKind(std::int64_t stored) {
 }
 
 std::string Message(sqlite3* db, const std::string& what) {
-    return what + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    return what + ": " + sqlite::ErrorText(db);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -15,6 +16,7 @@ namespace wb::sqlite {
 namespace {
 
 std::atomic<long long> g_limit_ms{20000};
+std::atomic<int> g_length_limit{0};
 
 // The clock of one connection: the trace callback starts it when a statement begins running,
 // the progress handler stops the statement once it has run past the limit. Freed when the
@@ -117,6 +119,7 @@ bool Harden(sqlite3* db, std::string* error) {
         return false;
     }
     sqlite3_progress_handler(db, kProgressSteps, OnProgress, clock);
+    if (const int limit = g_length_limit.load(); limit > 0) sqlite3_limit(db, SQLITE_LIMIT_LENGTH, limit);
     return true;
 }
 
@@ -147,6 +150,16 @@ std::string ForeignSchema(sqlite3* db, const char* schema_sql) {
 std::chrono::milliseconds QueryTimeLimit() { return std::chrono::milliseconds(g_limit_ms.load()); }
 
 void SetQueryTimeLimit(std::chrono::milliseconds limit) { g_limit_ms = limit.count(); }
+
+std::string ErrorText(sqlite3* db) {
+    if (!db) return "out of memory";
+    std::string text = sqlite3_errmsg(db);
+    if (const int system = sqlite3_system_errno(db); system != 0 && sqlite3_errcode(db) != SQLITE_OK)
+        text += std::string(" (") + std::strerror(system) + ")";
+    return text;
+}
+
+void SetLengthLimit(int bytes) { g_length_limit = bytes; }
 
 bool StoppedByTimeLimit(sqlite3* db) { return db && sqlite3_errcode(db) == SQLITE_INTERRUPT; }
 

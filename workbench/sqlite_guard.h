@@ -33,6 +33,14 @@ void SetQueryTimeLimit(std::chrono::milliseconds limit);
 // True when the last failure on db was the query time bound (for the caller's message).
 bool StoppedByTimeLimit(sqlite3* db);
 
+// SQLite's last error text on db, with the system's reason when a system call failed
+// ("unable to open database file (Too many open files)").
+std::string ErrorText(sqlite3* db);
+
+// Tests: lowers the longest text or blob every connection opened afterwards may hold (SQLite's
+// own limit, 1,000,000,000 bytes, otherwise); 0 restores it.
+void SetLengthLimit(int bytes);
+
 // Why text of size bytes cannot be bound on db (longer than the connection's length limit or
 // than an int can count), or "" when it can.
 std::string TooLong(sqlite3* db, std::size_t size);
