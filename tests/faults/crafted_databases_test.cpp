@@ -76,7 +76,8 @@ TEST(CraftedDatabases, KbCheckEndsOnARecursiveView) {
     const faults::Ran ran = faults::Matsel({"kb", "check", "--kb", plant.Kb()}, plant.Dir(), bounded);
     EXPECT_EQ(ran.signal, 0) << "killed after " << kBoundUs / 1'000'000 << " s";
     EXPECT_NE(ran.exit_code, 0) << ran.out << ran.err;
-    EXPECT_NE((ran.out + ran.err).find("MATERIAL"), std::string::npos) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("MATERIAL: cannot be used: holds view \"endless\""), std::string::npos)
+        << ran.out << ran.err;
 }
 
 }  // namespace
