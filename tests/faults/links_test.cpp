@@ -116,6 +116,10 @@ TEST(Log, StandardOutputGetsTheLog) {
 }
 
 TEST(SystemReasons, TooFewFileDescriptors) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open files too (their type checks then fail at the limit).
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     faults::Plant plant;
     ASSERT_EQ(plant.Run().exit_code, 0);
     faults::RunOptions options;
