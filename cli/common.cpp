@@ -2,12 +2,25 @@
 #include "common.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "workbench.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -40,6 +53,26 @@ std::string TempName(const fs::path& target) {
     return (target.parent_path() / ("." + target.filename().string() + ".tmp-" + token)).string();
 }
 
+// A new file at path, made here and now: never an existing file, nor one reached through a
+// link planted under that name. null (errno set) when it cannot be made.
+std::FILE* CreateNewFile(const std::string& path) {
+#if defined(_WIN32)
+    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                           _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::_fdopen(fd, "wb");
+    if (!f) ::_close(fd);
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+#endif
+    return f;
+}
+
+std::string Reason(int error) { return error ? std::string(": ") + std::strerror(error) : ""; }
+
 void Commit(const std::string& temp, const std::string& path) {
     std::error_code ec;
     fs::rename(temp, path, ec);
@@ -50,31 +83,86 @@ void Commit(const std::string& temp, const std::string& path) {
 }
 }  // namespace
 
+// Writes text to path through a new temporary file beside it, renamed over path once whole:
+// a reader sees the old file or the new one, never half of one. The temporary file is created
+// new (never through a link planted under its name). Throws with the system's reason.
 void WriteFileAtomically(const std::string& path, const std::string& text) {
     const std::string temp = TempName(fs::path(path));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw std::runtime_error("cannot write " + path);
-        }
+    std::FILE* out = CreateNewFile(temp);
+    if (!out) throw std::runtime_error("cannot write " + path + Reason(errno));
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    errno = 0;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) {
+        const int error = errno;
+        std::error_code ec;
+        fs::remove(temp, ec);
+        throw std::runtime_error("cannot write " + path + Reason(error));
     }
     Commit(temp, path);
 }
 
 void CopyFileAtomically(const std::string& from, const std::string& to) {
     const std::string temp = TempName(fs::path(to));
-    std::error_code ec;
-    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot copy " + from + " to " + to + ": cannot read it");
+    std::FILE* out = CreateNewFile(temp);
+    if (!out) throw std::runtime_error("cannot copy " + from + " to " + to + Reason(errno));
+    std::vector<char> block(1 << 16);
+    bool ok = true;
+    while (ok && in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto n = static_cast<std::size_t>(in.gcount());
+        ok = std::fwrite(block.data(), 1, n, out) == n;
+    }
+    errno = 0;
+    ok = std::fclose(out) == 0 && ok && !in.bad();
+    if (!ok) {
+        const int error = errno;
+        std::error_code ec;
         fs::remove(temp, ec);
-        throw std::runtime_error("cannot copy " + from + " to " + to);
+        throw std::runtime_error("cannot copy " + from + " to " + to + Reason(error));
     }
     Commit(temp, to);
+}
+
+void CheckLogTarget(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);  // the file a link leads to
+    if (!fs::exists(status)) return;
+    if (fs::is_directory(status)) throw UsageError("--log " + path + ": is a folder, not a file");
+    if (!fs::is_regular_file(status) && !fs::is_character_file(status) && !fs::is_fifo(status))
+        throw UsageError("--log " + path +
+                         ": not a file (a block device or a socket); name a file to write");
+}
+
+void WriteLogFile(const std::string& path, const std::string& text) {
+    CheckLogTarget(path);
+    bool append = false;
+#if !defined(_WIN32)
+    // The file standard output or standard error already writes (--log /dev/stdout with the
+    // output sent to a file): added to, not emptied under what was written there.
+    struct stat log_info;
+    if (::stat(path.c_str(), &log_info) == 0 && S_ISREG(log_info.st_mode))
+        for (int fd : {1, 2}) {
+            struct stat std_info;
+            if (::fstat(fd, &std_info) == 0 && std_info.st_dev == log_info.st_dev &&
+                std_info.st_ino == log_info.st_ino)
+                append = true;
+        }
+#endif
+    errno = 0;
+    std::FILE* out = std::fopen(path.c_str(), append ? "ab" : "wb");
+    if (!out) throw std::runtime_error("cannot write the log " + path + Reason(errno));
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    errno = 0;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) throw std::runtime_error("cannot write the log " + path + Reason(errno));
+}
+
+void RefuseLink(const std::string& path) {
+    if (std::string link = wb::SqliteFileLinkProblem(path); !link.empty())
+        throw wb::InputError(path, 0, "is " + link);
 }
 
 bool IsSqliteFile(const std::string& path) {

@@ -1,7 +1,7 @@
 // What every command of the matsel program shares: the exit codes, the error that means "the
 // command line itself is wrong", and the few file helpers the commands need (absolute paths
 // taken before the work directory changes, whole-file writes that never leave half a file,
-// file names made from component names).
+// file names made from component names, the --log file, links refused).
 #pragma once
 
 #include <stdexcept>
@@ -30,13 +30,25 @@ std::string Absolute(const std::string& path);
 // The whole file; throws wb::InputError naming the file when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
-// Writes text to path through a temporary file beside it that is renamed over path at the
-// end, so that readers see the old file or the new one, never a part. Throws
-// std::runtime_error naming the file when it cannot be written.
+// Copies from to to (replacing to) through a new temporary file beside to that is renamed
+// over it at the end, so that readers see the old file or the new one, never a part, and a
+// link at to is replaced, not followed. Throws std::runtime_error naming the files.
+// Writes text to path whole or not at all (a temporary file renamed over it).
 void WriteFileAtomically(const std::string& path, const std::string& text);
-
-// Copies from to to (replacing to) in the same way.
 void CopyFileAtomically(const std::string& from, const std::string& to);
+
+// --log FILE: throws UsageError when path names something a log cannot be written to (a
+// folder, a block device, a socket); a regular file, a character device (/dev/stdout, a
+// terminal) or a pipe, reached through links or not, is fine, and so is a new file.
+void CheckLogTarget(const std::string& path);
+// Writes the log in place, after CheckLogTarget: the file itself is written (a link leads to
+// it, a device stays a device), emptied first unless standard output or error already writes
+// it. Throws std::runtime_error with the system's reason when it cannot be written.
+void WriteLogFile(const std::string& path, const std::string& text);
+
+// Throws wb::InputError naming path when it, or an SQLite file beside it (-journal, -wal,
+// -shm), is a symbolic link: files of the work directory are never written through links.
+void RefuseLink(const std::string& path);
 
 // True when path is an SQLite file (a project store or an object database, not a text).
 bool IsSqliteFile(const std::string& path);

@@ -71,6 +71,7 @@ std::string PrepareKnowledgeBase(const std::string& kb, const std::string& workd
     std::vector<std::string> yaml = YamlFilesIn(kb);
     if (yaml.empty()) return kb;  // the run then names the database it misses
     fs::path built = fs::path(workdir) / "kb";
+    RefuseLink(built.string());
     if (fs::equivalent(built, kb, ec)) return kb;
     BuildDatabaseFolder(yaml, built.string());
     return built.string();

@@ -39,7 +39,12 @@ int DemoCommand(const DemoOptions& options) {
     const std::string workdir =
         Absolute(options.workdir.empty() ? (fs::path(source) / "build" / "demo").string()
                                          : options.workdir);
+    const std::string log_path = Absolute(options.log);
+    if (!log_path.empty()) CheckLogTarget(log_path);
     const std::string kb = (fs::path(workdir) / "kb").string();
+    RefuseLink(kb);
+    for (const std::string& plant : plants)
+        RefuseLink((fs::path(workdir) / fs::path(plant).stem()).string());
     BuildDatabaseFolder(YamlFilesIn(kb_yaml.string()), kb);
     if (!options.quiet) std::fprintf(stderr, "matsel: knowledge base built in %s\n", kb.c_str());
 
@@ -78,7 +83,7 @@ int DemoCommand(const DemoOptions& options) {
         std::cout << out.str();
         std::cout.flush();
     }
-    if (!options.log.empty()) WriteFileAtomically(Absolute(options.log), log);
+    if (!log_path.empty()) WriteLogFile(log_path, log);
     return exit_code;
 }
 

@@ -169,6 +169,8 @@ std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectOb
     if (last_status == core::kStatusUpdatingResults) return LogicFailed(component, workdir);
     if (last_status == core::kStatusLoadingReport) {
         const std::string report = Join(workdir, core::kReportFile);
+        if (std::string link = wb::LinkProblem(report); !link.empty())
+            return "the report MATL_SEL.MRP in " + workdir + " is " + link;
         std::error_code ec;
         const std::string why = WriteRefusal(fs::exists(report, ec) ? report : workdir);
         return "the report MATL_SEL.MRP could not be written in " + workdir +

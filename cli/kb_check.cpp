@@ -10,6 +10,7 @@
 
 #include "host/qv_odb.h"
 #include "value_checks.h"
+#include "workbench.h"
 #include "yaml_positions.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,7 @@ struct Database {
     std::string name;
     std::string path;
     bool present = false;
+    std::string problem;  // why a file that is there cannot be used
     std::vector<Object> objects;
     std::map<std::string, std::size_t> index;
 
@@ -118,9 +120,12 @@ Database ReadDatabase(const std::string& dir, const std::string& name) {
     db.name = name;
     db.path = (fs::path(dir) / name).string();
     std::error_code ec;
-    if (!fs::is_regular_file(db.path, ec)) return db;
+    if (!fs::exists(fs::symlink_status(db.path, ec))) return db;
     CqvODB odb(0, db.path.c_str(), 0);
-    if (!odb.IsValid() || !odb.Exists()) return db;
+    if (!odb.IsValid() || !odb.Exists()) {
+        db.problem = wb::DatabaseProblem(db.path);
+        return db;
+    }
     db.present = true;
     CStrList names;
     odb.GetObjects(names);
@@ -224,8 +229,14 @@ private:
             {"CLADMATL", "cladding entries keep no material"},
             {"COST", "no candidate can be priced"},
         };
-        for (const Need& need : needs)
-            if (!Db(need.name).present) Add(need.name, "", "", 0, std::string("missing: ") + need.why);
+        for (const Need& need : needs) {
+            const Database& db = Db(need.name);
+            if (db.present) continue;
+            Add(need.name, "", "", 0,
+                (db.problem.empty() ? std::string("missing: ")
+                                    : "cannot be used: " + db.problem + ": ") +
+                    need.why);
+        }
     }
 
     // DESCRIP: a "type" names another object; every other entry's first line is a class.

@@ -31,12 +31,18 @@ public:
         std::string token;
         for (int i = 0; i < 12; ++i) token += "0123456789abcdef"[digit(device)];
         path_ = (fs::temp_directory_path() / ("matsel-kb-check-" + token)).string();
-        fs::create_directories(path_);
+        // A new folder of our own, never one (or a link) already there under that name.
+        std::error_code ec;
+        if (!fs::create_directory(path_, ec)) {
+            const std::string why = ec ? ec.message() : "the name is taken";
+            path_.clear();
+            throw std::runtime_error("cannot make a temporary folder for the databases: " + why);
+        }
     }
     ~TempFolder() {
         wb::Host::Get().Reset();  // lets go of the databases' connections before removing them
         std::error_code ec;
-        fs::remove_all(path_, ec);
+        if (!path_.empty()) fs::remove_all(path_, ec);
     }
     const std::string& Path() const { return path_; }
 

@@ -33,6 +33,7 @@ int RunCommand(const RunOptions& options) {
                                      : "run: --component NAME or --all is required");
     for (const std::string& setting : options.settings) SplitSetting(setting);
     const std::string log_path = Absolute(options.log);
+    if (!log_path.empty()) CheckLogTarget(log_path);
 
     // The plant is checked first: what the loader refuses stops here, before anything is
     // written; warnings are shown once, and with --strict they refuse the run.
@@ -104,7 +105,7 @@ int RunCommand(const RunOptions& options) {
     const int exit_code = done != runs.size() ? kExitFailed
                           : second_look       ? kExitWarnings
                                               : kExitOk;
-    if (!log_path.empty()) WriteFileAtomically(log_path, log);
+    if (!log_path.empty()) WriteLogFile(log_path, log);
     return exit_code;
 }
 

@@ -69,6 +69,9 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     if (!options.kb.empty() && !fs::is_directory(options.kb, ec))
         throw wb::InputError(options.kb, 0, "--kb: not a folder");
     NewFolder folder(workdir_);
+    // What the run writes in the work directory is never reached through a link planted there.
+    for (const char* file : {"MSRESULT", "MATL_SEL.MRP"})
+        RefuseLink((fs::path(workdir_) / file).string());
 
     wb::Host& host = wb::Host::Get();
     host.Reset();
@@ -84,6 +87,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
                           .string();
         if (fs::equivalent(store_path_, project_path, ec))
             throw wb::InputError(project, 0, "the project text would be replaced by its store");
+        RefuseLink(store_path_);
         text = ReadTextFile(project_path);
         wb::ProjectStore::CheckYaml(text, project);
         if (auto known = ComponentsInYaml(text))

@@ -1,3 +1,7 @@
+// Starting matsel-tools: the same arguments, standard handles shared, waited for. The tools
+// end with matsel: killed when matsel dies (Linux: PR_SET_PDEATHSIG; Windows: a job object
+// that kills its processes when its last handle, matsel's, closes), so that a killed
+// `matsel kb check` leaves nothing running.
 #include "tool_process.h"
 
 #include <cstdio>
@@ -10,11 +14,16 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 extern char** environ;
 #endif
 
@@ -80,15 +89,32 @@ int RunTools(const std::vector<std::string>& args) {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
+    // Kill on close: the job, and the tools with it, go when matsel's handle does.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                     sizeof limits)) {
+            CloseHandle(job);
+            job = nullptr;
+        }
+    }
     if (!CreateProcessW(fs::path(path).wstring().c_str(), command.data(), nullptr, nullptr, TRUE,
-                        0, nullptr, nullptr, &startup, &process))
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+        if (job) CloseHandle(job);
         throw std::runtime_error("cannot start " + path + " (error " +
                                  std::to_string(GetLastError()) + ")");
+    }
+    // A process already in a job that forbids nesting cannot join ours: it then runs as before.
+    if (job) AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 2;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    if (job) CloseHandle(job);
     return static_cast<int>(code);
 #else
     std::vector<std::string> owned;
@@ -97,9 +123,41 @@ int RunTools(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (std::string& arg : owned) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (error != 0) throw std::runtime_error("cannot start " + path + ": " + std::strerror(error));
+    // fork and exec rather than posix_spawn, for the death signal; the child reports an exec
+    // failure through a pipe that a successful exec closes.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot start " + path + ": " + std::strerror(errno));
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        throw std::runtime_error("cannot start " + path + ": " + std::strerror(error));
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on.
+#if defined(__linux__)
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+        if (::getppid() != parent) ::_exit(127);  // matsel died before the signal was set
+        ::execve(path.c_str(), argv.data(), environ);
+        const int error = errno;
+        [[maybe_unused]] ssize_t n = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int exec_error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof exec_error)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        throw std::runtime_error("cannot start " + path + ": " + std::strerror(exec_error));
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("lost " + path + ": " + std::strerror(errno));

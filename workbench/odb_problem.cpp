@@ -15,6 +15,7 @@ namespace wb {
 
 std::string DatabaseProblem(const std::string& given) {
     const std::string path = odb::ResolvePath(given);
+    if (std::string link = SqliteFileLinkProblem(path); !link.empty()) return link;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (!fs::exists(status)) return "no such file";

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "c_number.h"
+#include "sqlite_guard.h"
 #include "workbench.h"
 
 #if !defined(_WIN32)
@@ -75,6 +76,9 @@ const char* const kStatementText[] = {
 // A prepared statement in use: reset and unbound when the scope ends, so the cached
 // statement is ready for its next use and holds no read lock. Bound texts are not copied:
 // they must outlive the Use (every caller binds its own arguments or locals declared first).
+// A bind that SQLite refuses (a text longer than a value may be, say) is remembered, and Step
+// then fails with its code instead of running with that parameter left NULL; a column that
+// could not be read (out of memory) makes Ok() false.
 class Use {
   public:
     explicit Use(sqlite3_stmt* stmt) : stmt_(stmt) {}
@@ -89,18 +93,24 @@ class Use {
     explicit operator bool() const { return stmt_ != nullptr; }
     sqlite3_stmt* get() const { return stmt_; }
     void Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_STATIC);
+        if (Fits(text.size()))
+            Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                                    SQLITE_STATIC));
     }
     void BindBlob(int index, const std::string& bytes) {
-        sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
-                          SQLITE_STATIC);
+        if (Fits(bytes.size()))
+            Check(sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                                    SQLITE_STATIC));
     }
-    void Bind(int index, ObjectId id) { sqlite3_bind_int64(stmt_, index, id); }
-    void Bind(int index, double number) { sqlite3_bind_double(stmt_, index, number); }
-    void BindNull(int index) { sqlite3_bind_null(stmt_, index); }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step() { return sqlite3_step(stmt_); }
+    void Bind(int index, ObjectId id) { Check(sqlite3_bind_int64(stmt_, index, id)); }
+    void Bind(int index, double number) { Check(sqlite3_bind_double(stmt_, index, number)); }
+    void Bind(int index, int number) { Check(sqlite3_bind_int(stmt_, index, number)); }
+    void BindNull(int index) { Check(sqlite3_bind_null(stmt_, index)); }
+    // SQLITE_ROW, SQLITE_DONE or an error code (a refused bind's, without stepping).
+    int Step() { return bind_error_ != SQLITE_OK ? bind_error_ : sqlite3_step(stmt_); }
+    // Why a bind was refused ("" when none was).
+    const std::string& BindProblem() const { return bind_problem_; }
+    bool Ok() const { return !column_failed_; }
     std::string Text(int column) const {
         std::string text;
         TextInto(column, text);
@@ -110,14 +120,35 @@ class Use {
     void TextInto(int column, std::string& text) const {
         const void* bytes = sqlite3_column_blob(stmt_, column);
         int n = sqlite3_column_bytes(stmt_, column);
-        if (bytes)
+        if (bytes) {
             text.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(n));
-        else
+        } else {
             text.clear();
+            // NULL for a value that is not NULL: SQLite could not make the bytes.
+            if (sqlite3_column_type(stmt_, column) != SQLITE_NULL && n > 0) column_failed_ = true;
+        }
     }
 
   private:
+    bool Fits(std::size_t size) {
+        std::string why = sqlite::TooLong(sqlite3_db_handle(stmt_), size);
+        if (why.empty()) return true;
+        if (bind_error_ == SQLITE_OK) {
+            bind_error_ = SQLITE_TOOBIG;
+            bind_problem_ = why;
+        }
+        return false;
+    }
+    void Check(int rc) {
+        if (rc == SQLITE_OK || bind_error_ != SQLITE_OK) return;
+        bind_error_ = rc;
+        bind_problem_ = sqlite3_errstr(rc);
+    }
+
     sqlite3_stmt* stmt_;
+    int bind_error_ = SQLITE_OK;
+    std::string bind_problem_;
+    mutable bool column_failed_ = false;
 };
 
 void FillValue(const Use& row, int first, SlotValue& value) {
@@ -190,6 +221,8 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
     int flags = mode == Mode::kReadOnly    ? SQLITE_OPEN_READONLY
                 : mode == Mode::kReadWrite ? SQLITE_OPEN_READWRITE
                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // A link is refused before SQLite resolves it (it would open the file it points to).
+    if (std::string link = SqliteFileLinkProblem(path); !link.empty()) return fail(link);
     if (mode == Mode::kCreateNew && FileExists(path)) {
         std::error_code ec;
         if (fs::file_size(path, ec) != 0 || ec) return fail("a file is already there");
@@ -198,11 +231,14 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
     // own locking of each call is not needed.
     int rc = sqlite3_open_v2(path.c_str(), &conn->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string why = conn->db_ ? sqlite3_errmsg(conn->db_) : sqlite3_errstr(rc);
+        std::string why = conn->db_ ? sqlite::ErrorText(conn->db_) : sqlite3_errstr(rc);
         return fail(why);
     }
     sqlite3_extended_result_codes(conn->db_, 1);
     sqlite3_busy_timeout(conn->db_, kBusyTimeoutMs);
+    if (std::string why; !sqlite::Harden(conn->db_, &why)) return fail(why);
+    // The link check again, now that the file is open: a link put there in between is caught.
+    if (std::string link = LinkProblem(path); !link.empty()) return fail(link);
 
     // Read the marks; a file that is not SQLite fails here.
     int application_id = 0, version = 0, tables = 0;
@@ -238,6 +274,9 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         }
     } else if (application_id != kApplicationId || version != kSchemaVersion) {
         return fail("not an object database");
+    } else if (std::string foreign = sqlite::ForeignSchema(conn->db_, kSchema); !foreign.empty()) {
+        return fail("holds " + foreign + ", which the workbench did not create; the file is not "
+                    "used (rebuild it with matsel odb load)");
     } else if (std::string cut = conn->Truncation(); !cut.empty()) {
         return fail(cut);
     }
@@ -307,7 +346,10 @@ Connection::~Connection() {
     sqlite3_close(db_);
 }
 
-std::string Connection::LastError() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+std::string Connection::LastError() const {
+    if (!problem_.empty()) return problem_;
+    return db_ ? sqlite::ErrorText(db_) : "not open";
+}
 
 sqlite3_stmt* Connection::Prepare(Statement which) {
     sqlite3_stmt*& stmt = statements_[which];
@@ -436,6 +478,7 @@ bool Connection::ObjectExists(ObjectId id) {
 }
 
 ObjectId Connection::CreateObject(const std::string& name, const std::string& inherits) {
+    problem_.clear();
     ++epoch_;
     Use q(Prepare(kCreateObject));
     if (!q) return 0;
@@ -444,7 +487,10 @@ ObjectId Connection::CreateObject(const std::string& name, const std::string& in
         q.BindNull(2);
     else
         q.Bind(2, inherits);
-    if (q.Step() != SQLITE_DONE) return 0;
+    if (q.Step() != SQLITE_DONE) {
+        if (!q.BindProblem().empty()) problem_ = "the name or inherits text is " + q.BindProblem();
+        return 0;
+    }
     return sqlite3_last_insert_rowid(db_);
 }
 
@@ -455,7 +501,7 @@ bool Connection::Inherits(ObjectId id, std::string& inherits) {
     q.Bind(1, id);
     if (q.Step() != SQLITE_ROW) return false;
     inherits = q.Text(0);
-    return true;
+    return q.Ok();
 }
 
 bool Connection::DeleteObject(ObjectId id) {
@@ -479,7 +525,7 @@ bool Connection::ListObjects(std::vector<std::string>& names) {
     if (!q) return false;
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) names.push_back(q.Text(0));
-    return rc == SQLITE_DONE;
+    return rc == SQLITE_DONE && q.Ok();
 }
 
 bool Connection::ReadSlot(ObjectId id, const std::string& slot, SlotValue& value) {
@@ -490,7 +536,7 @@ bool Connection::ReadSlot(ObjectId id, const std::string& slot, SlotValue& value
     q.Bind(2, slot);
     if (q.Step() != SQLITE_ROW) return false;
     FillValue(q, 0, value);
-    return true;
+    return q.Ok();
 }
 
 namespace {
@@ -543,7 +589,7 @@ bool Connection::ReadSlotText(ObjectId id, const std::string& slot, std::string&
             q.Bind(2, slot);
             if (q.Step() == SQLITE_ROW) {
                 FillText(q, 0, text);
-                return true;
+                return q.Ok();
             }
         }
         if (!inherited || !Inherits(id, parent) || parent.empty()) return false;
@@ -566,39 +612,48 @@ bool Connection::ListSlotNames(ObjectId id, void (*add)(void*, const char*, int)
 }
 
 bool Connection::WriteSlot(ObjectId id, const std::string& slot, const SlotValue& value) {
+    problem_.clear();
     if (!ObjectExists(id)) return false;
     ++epoch_;
     std::string bytes;  // a list's entries; bound below, so declared before the statement's use
+    if (value.kind == SlotValue::kList) {
+        for (const std::string& entry : value.list) {
+            // Entries are stored each ended by a NUL: one holding a NUL cannot be kept whole.
+            if (entry.find('\0') != std::string::npos) {
+                problem_ = "a list entry holds a NUL character, which a list cannot store";
+                return false;
+            }
+            bytes.append(entry);
+            bytes.push_back('\0');
+        }
+    }
     Use q(Prepare(kWriteSlot));
     if (!q) return false;
     q.Bind(1, id);
     q.Bind(2, slot);
     switch (value.kind) {
         case SlotValue::kText:
-            sqlite3_bind_int(q.get(), 3, 0);
+            q.Bind(3, 0);
             q.Bind(4, value.text);
             q.BindNull(5);
             q.BindNull(6);
             break;
         case SlotValue::kNumber:
-            sqlite3_bind_int(q.get(), 3, 1);
+            q.Bind(3, 1);
             q.BindNull(4);
             q.Bind(5, value.number);
             q.Bind(6, value.units);
             break;
-        case SlotValue::kList: {
-            for (const std::string& entry : value.list) {
-                bytes.append(entry.c_str());  // entries are C texts: nothing after a NUL
-                bytes.push_back('\0');
-            }
-            sqlite3_bind_int(q.get(), 3, 2);
+        case SlotValue::kList:
+            q.Bind(3, 2);
             q.BindBlob(4, bytes);
             q.Bind(5, static_cast<double>(value.list.size()));
             q.BindNull(6);
             break;
-        }
     }
-    return q.Step() == SQLITE_DONE;
+    if (q.Step() == SQLITE_DONE) return true;
+    if (!q.BindProblem().empty()) problem_ = "the value is " + q.BindProblem();
+    return false;
 }
 
 bool Connection::ListSlots(ObjectId id, std::vector<std::pair<std::string, SlotValue>>& slots) {
@@ -611,6 +666,7 @@ bool Connection::ListSlots(ObjectId id, std::vector<std::pair<std::string, SlotV
         SlotValue value;
         FillValue(q, 1, value);
         slots.emplace_back(q.Text(0), std::move(value));
+        if (!q.Ok()) return false;
     }
     return rc == SQLITE_DONE;
 }

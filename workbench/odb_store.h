@@ -50,7 +50,8 @@ class Connection {
 
     bool ReadOnly() const { return read_only_; }
     const std::string& Path() const { return path_; }
-    // The last SQLite error text of this connection.
+    // Why the last call failed: the workbench's own reason where it refused a value (too long
+    // for a database, a list entry holding a NUL), else SQLite's last error text.
     std::string LastError() const;
 
     // Write transactions shared by the handles on this connection: the first BeginWrite
@@ -158,6 +159,7 @@ class Connection {
     State state_ = State::kNone;
     std::uint64_t epoch_ = 1;
     std::vector<std::string> aliases_;
+    std::string problem_;  // the workbench's reason for the last refused write
     sqlite3_stmt* statements_[kStatementCount] = {};
 };
 

@@ -320,9 +320,13 @@ void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
         if (!conn->Exec("BEGIN IMMEDIATE")) throw failed(conn->LastError());
         for (const ObjectText& object : objects) {
             odb::ObjectId id = conn->CreateObject(object.name, object.inherits);
-            if (id == 0) throw failed(conn->LastError());
+            if (id == 0)
+                throw failed("object \"" + object.name + "\" cannot be stored: " +
+                             conn->LastError());
             for (const auto& [slot, value] : object.slots)
-                if (!conn->WriteSlot(id, slot, value)) throw failed(conn->LastError());
+                if (!conn->WriteSlot(id, slot, value))
+                    throw failed("object \"" + object.name + "\", slot \"" + slot +
+                                 "\" cannot be stored: " + conn->LastError());
         }
         if (!conn->Exec("COMMIT")) throw failed(conn->LastError());
     }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "sqlite_guard.h"
+#include "workbench.h"
+
 namespace wb::project {
 
 namespace {
@@ -74,7 +77,7 @@ SlotValue::Kind ReadKind(std::int64_t stored) {
 }
 
 std::string Message(sqlite3* db, const std::string& what) {
-    return what + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    return what + ": " + sqlite::ErrorText(db);
 }
 
 }  // namespace
@@ -120,6 +123,8 @@ Query& Query::Bind(int index, double value) {
 }
 
 Query& Query::Bind(int index, const std::string& value) {
+    if (std::string why = sqlite::TooLong(db_, value.size()); !why.empty())
+        throw DbError("a text of " + why);
     if (sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
                           SQLITE_TRANSIENT) != SQLITE_OK)
         throw DbError(Message(db_, "bind"));
@@ -152,6 +157,8 @@ double Query::Real(int column) const { return sqlite3_column_double(stmt_, colum
 std::string Query::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     int n = sqlite3_column_bytes(stmt_, column);
+    if (!text && sqlite3_column_type(stmt_, column) != SQLITE_NULL)
+        throw DbError(Message(db_, "read"));  // SQLite could not make the text (out of memory)
     return text ? std::string(text, static_cast<std::size_t>(n)) : std::string();
 }
 bool Query::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
@@ -161,7 +168,15 @@ bool Query::IsNull(int column) const { return sqlite3_column_type(stmt_, column)
 ProjectDb::ProjectDb(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    std::string why;
+    if (sqlite::Harden(db_, &why) &&
+        sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        why = Message(db_, "cannot turn on foreign keys");
+    if (!why.empty()) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(why);
+    }
 }
 
 ProjectDb::~ProjectDb() {
@@ -270,6 +285,7 @@ FoundNames& ProjectDb::FoundUnder(std::int64_t parent, int class_code) {
 
 std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
     std::error_code ec;
+    if (std::string link = SqliteFileLinkProblem(path); !link.empty()) throw DbError(link);
     if (!std::filesystem::is_regular_file(path, ec)) throw DbError("no such project store");
     sqlite3* raw = nullptr;
     // One thread at a time uses the store: SQLite's locking of each call is not needed.
@@ -280,17 +296,25 @@ std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
         throw DbError(why);
     }
     std::shared_ptr<ProjectDb> db(new ProjectDb(raw, path));
+    if (std::string link = LinkProblem(path); !link.empty()) throw DbError(link);
+    std::string foreign;
     try {
-        db->LoadMeta();
+        foreign = sqlite::ForeignSchema(db->db_, kSchema);
+        if (foreign.empty()) db->LoadMeta();
     } catch (const std::exception&) {
         throw DbError("not a project store");
     }
+    if (!foreign.empty())
+        throw DbError("the store holds " + foreign +
+                      ", which matsel did not create; it is not used (build it again from its "
+                      "project text)");
     return db;
 }
 
 std::shared_ptr<ProjectDb> ProjectDb::Create(const std::string& path,
                                              const std::string& project_name, int unit_system,
                                              const std::string& description_dir) {
+    if (std::string link = SqliteFileLinkProblem(path); !link.empty()) throw DbError(link);
     sqlite3* raw = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -535,6 +559,15 @@ bool ProjectDb::ReadSlot(std::int64_t object, const std::string& slot, SlotValue
 }
 
 void ProjectDb::WriteSlot(std::int64_t object, const std::string& slot, const SlotValue& value) {
+    try {
+        WriteSlotValue(object, slot, value);
+    } catch (const DbError& e) {
+        throw DbError("slot \"" + slot + "\": " + e.what());
+    }
+}
+
+void ProjectDb::WriteSlotValue(std::int64_t object, const std::string& slot,
+                               const SlotValue& value) {
     if (value.kind == SlotValue::kNumber && !std::isfinite(value.number))
         throw DbError("a slot number must be finite");
     // An upsert keeps the row, so a slot that is set again keeps its place.

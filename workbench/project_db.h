@@ -214,6 +214,7 @@ public:
 private:
     ProjectDb(sqlite3* db, std::string path);
     void Exec(const char* sql);
+    void WriteSlotValue(std::int64_t object, const std::string& slot, const SlotValue& value);
     void LoadMeta();
     // The shared read transaction (see the file comment).
     void EnsureRead();

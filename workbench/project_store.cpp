@@ -65,6 +65,12 @@ void WriteSlots(ProjectDb& db, std::int64_t object, const SlotList& slots) {
 // The component description database: the object "ZEK Component" with the given slots.
 void WriteDescription(const fs::path& path, const SlotList& slots) {
     const std::string file = path.string();
+    {
+        // Made here first for the reason when it cannot be (no file descriptor left, say).
+        std::string why;
+        if (!odb::Connection::Open(file, odb::Connection::Mode::kCreateNew, &why))
+            throw std::runtime_error("cannot create the description database " + file + ": " + why);
+    }
     CqvODB odb(0, file.c_str(), 1);
     if (!odb.IsValid() || !odb.Exists())
         throw std::runtime_error("cannot create the description database " + file);

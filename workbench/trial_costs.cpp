@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include "sqlite_guard.h"
+#include "workbench.h"
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -41,9 +44,14 @@ Statement Prepare(const std::string& path, sqlite3* db, const char* sql) {
     return Statement(raw);
 }
 
+// Binds text whole, or throws: a text too long for the connection is never stored as NULL.
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
+    sqlite3* db = sqlite3_db_handle(statement);
+    if (std::string why = wb::sqlite::TooLong(db, text.size()); !why.empty())
+        throw std::runtime_error("trial costs: " + why);
+    if (sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+        throw std::runtime_error("trial costs: bind: " + wb::sqlite::ErrorText(db));
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int index) {
@@ -55,9 +63,15 @@ std::string ColumnText(sqlite3_stmt* statement, int index) {
 
 Db Open(const std::string& path, int flags) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // Never through a link planted in the work directory (a link higher up the path is the
+    // user's own choice of folder and is followed).
+    if (std::string link = wb::SqliteFileLinkProblem(path); !link.empty())
+        throw std::runtime_error(path + ": trial costs: " + link);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK) Fail(path, db.get(), "open");
+    std::string refused;
+    if (!wb::sqlite::Harden(db.get(), &refused)) Fail(path, db.get(), "open: " + refused);
     sqlite3_busy_timeout(db.get(), 2000);
     return db;
 }
@@ -115,6 +129,9 @@ Recording::Recording(const std::string& path, const std::string& component)
     CheckVersion(path, db);
     Exec(path, db, "BEGIN IMMEDIATE");
     Exec(path, db, kSchema);
+    if (std::string foreign = wb::sqlite::ForeignSchema(db, kSchema); !foreign.empty())
+        throw std::runtime_error(path + ": trial costs: holds " + foreign +
+                                 ", which the workbench did not create; remove the file");
     Exec(path, db, "PRAGMA user_version = 1");
     Statement remove = Prepare(path, db, "DELETE FROM trial WHERE component = ?1");
     BindText(remove.get(), 1, component);

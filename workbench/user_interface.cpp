@@ -1,7 +1,9 @@
 // The host's user interface: m_printf messages, the message box and the report viewer. Every
 // call is recorded (workbench.h Records) so tests and the --log file see what the user saw.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -42,18 +44,22 @@ bool AskOnTerminal(const std::string& text) {
 }
 
 // Starts program with one argument (none when empty), without a shell and without waiting.
-bool Spawn(const std::string& program, const std::string& argument) {
+// "" when it started, else the system's reason (a program that does not exist, say).
+std::string Spawn(const std::string& program, const std::string& argument) {
 #if defined(_WIN32)
     std::string quoted = "\"" + argument + "\"";
+    errno = 0;
     intptr_t rc = argument.empty() ? _spawnlp(_P_NOWAIT, program.c_str(), program.c_str(), nullptr)
                                    : _spawnlp(_P_NOWAIT, program.c_str(), program.c_str(),
                                               quoted.c_str(), nullptr);
-    return rc != -1;
+    return rc != -1 ? std::string() : std::strerror(errno ? errno : ENOENT);
 #else
     std::string program_arg = program, file_arg = argument;
     char* argv[] = {program_arg.data(), argument.empty() ? nullptr : file_arg.data(), nullptr};
     pid_t pid = 0;
-    return posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+    // The C library reports a program that cannot be run (not found, not executable) here.
+    const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    return error == 0 ? std::string() : std::strerror(error);
 #endif
 }
 
@@ -119,5 +125,9 @@ int QvHostStartViewer(const char* command_line) {
     std::string file;
     std::size_t blank = command.find(' ');
     if (blank != std::string::npos) file = command.substr(blank + 1);
-    return Spawn(viewer, file) ? 1 : 0;
+    const std::string why = Spawn(viewer, file);
+    if (why.empty()) return 1;
+    Show("workbench: the report viewer \"" + viewer + "\" (setting \"Report viewer\") could not "
+         "be started: " + why + "; the report is " + file);
+    return 0;
 }

@@ -105,6 +105,15 @@ std::string DatabaseProblem(const std::string& path);
 // could start at once. Writes nothing.
 std::string DatabaseWriteProblem(const std::string& path);
 
+// Why path is not opened to be written, or "" when it may be: a symbolic link (a reparse
+// point on Windows) is never followed, since one planted in a work directory would send the
+// write to a file elsewhere. The text says what it points to and what to do; a path that
+// does not exist, or names a file or folder itself, gives "".
+std::string LinkProblem(const std::string& path);
+// As LinkProblem for an SQLite file and the files SQLite keeps beside it (-journal, -wal,
+// -shm): the first link found, its file named when it is not path itself.
+std::string SqliteFileLinkProblem(const std::string& path);
+
 // An open project store. The project and simulation case handles live as long as the store.
 class ProjectStore {
 public:

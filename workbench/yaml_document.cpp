@@ -1,5 +1,6 @@
 #include "yaml_document.h"
 
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/eventhandler.h>
 
 #include <sstream>
@@ -69,6 +70,10 @@ bool LoadOneDocument(const std::string& text, const std::string& source,
                              second_document_reason);
         document = YAML::Load(text);
         return true;
+    } catch (const YAML::DeepRecursion& e) {
+        throw InputError(source, LineOf(e.mark),
+                         "collections nested too deeply (" + std::to_string(e.depth()) +
+                             " levels of lists and mappings inside each other); nest less");
     } catch (const YAML::Exception& e) {
         throw InputError(source, LineOf(e.mark), e.msg);
     }

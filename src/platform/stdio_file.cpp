@@ -1,10 +1,28 @@
 // The buffered text file and its exception. Open reports failure by its result; writes, seeks
 // and closes that fail throw CFileException naming the file and the operating system's reason,
 // so a report writer can stop at the first fault instead of producing a silently cut file.
+// A file opened to be written is never reached through a symbolic link (a reparse point on
+// Windows): one planted where the report goes would send the write to a file elsewhere.
 #include <cerrno>
 #include <cstring>
 
 #include "platform/afx.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#if !defined(ELOOP)
+#define ELOOP 114
+#endif
 
 namespace {
 
@@ -20,6 +38,8 @@ int CauseOf(int os_error) {
             return CFileException::accessDenied;
         case ENOSPC:
             return CFileException::diskFull;
+        case ELOOP:
+            return CFileException::accessDenied;
         default:
             return CFileException::generic;
     }
@@ -40,6 +60,35 @@ const char* CauseText(int cause) {
     }
 }
 
+// fopen for writing without following a link at the path: ELOOP for a link.
+std::FILE* OpenToWrite(const std::string& name, unsigned flags, const char* mode) {
+#if defined(_WIN32)
+    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        errno = ELOOP;
+        return nullptr;
+    }
+    return std::fopen(name.c_str(), mode);
+#else
+    int open_flags = O_NOFOLLOW | O_CLOEXEC;
+    open_flags |= (flags & CStdioFile::modeCreate) ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR;
+    const int fd = ::open(name.c_str(), open_flags, 0666);
+    if (fd < 0) {
+        // Some systems say EMLINK or EFTYPE for a link under O_NOFOLLOW: name it alike.
+        struct stat info;
+        if (::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) errno = ELOOP;
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return f;
+#endif
+}
+
 [[noreturn]] void Throw(const std::string& name, int os_error) {
     throw CFileException(CauseOf(os_error), name, os_error);
 }
@@ -47,6 +96,8 @@ const char* CauseText(int cause) {
 }  // namespace
 
 std::string CFileException::Describe() const {
+    if (m_lOsError == ELOOP)
+        return m_strFileName + ": a symbolic link, which is not followed for writing";
     std::string reason = m_lOsError != 0 ? std::strerror(m_lOsError) : CauseText(m_cause);
     return m_strFileName + ": " + reason;
 }
@@ -74,7 +125,8 @@ bool CStdioFile::Open(const char* file_name, unsigned flags, CFileException* err
     else
         mode = text ? "r" : "rb";
     errno = 0;
-    std::FILE* f = std::fopen(name.c_str(), mode);
+    std::FILE* f = (flags & (modeCreate | modeWrite)) ? OpenToWrite(name, flags, mode)
+                                                      : std::fopen(name.c_str(), mode);
     if (!f) {
         if (error) *error = CFileException(CauseOf(errno), name, errno);
         return false;

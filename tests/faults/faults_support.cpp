@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,11 @@ Ran Spawn(const std::vector<std::string>& argv, const std::string& dir, const Ru
         if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
             _exit(126);
         if (chdir(dir.c_str()) != 0) _exit(126);
+        if (options.max_open_files > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.max_open_files),
+                               static_cast<rlim_t>(options.max_open_files)};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+        }
         if (options.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(126);
         std::vector<char*> args;
@@ -105,6 +111,12 @@ std::string IntegrityCheck(const std::string& path) {
     std::string text = ran.out + ran.err;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
+}
+
+std::string Sql(const std::string& path, const std::string& sql) {
+    const Ran ran = Spawn({"/usr/bin/sqlite3", path, sql}, fs::path(path).parent_path().string(), {});
+    if (ran.exit_code != 0) throw std::runtime_error("sqlite3 " + path + ": " + ran.err);
+    return ran.out;
 }
 
 std::string Dump(const std::string& path) {

@@ -26,6 +26,7 @@ struct Ran {
 struct RunOptions {
     bool unprivileged = false;  // when the tests run as root: run as nobody (65534)
     long kill_after_us = -1;    // SIGKILL after this many microseconds, unless it ended first
+    int max_open_files = 0;     // when above 0: the child's limit of open file descriptors
 };
 
 // Runs the built matsel with args in dir, stdin empty.
@@ -35,6 +36,10 @@ Ran Matsel(const std::vector<std::string>& args, const std::string& dir,
 bool Root();
 // Gives dir and everything in it to nobody, when the tests run as root (nothing otherwise).
 void GiveToNobody(const std::string& dir);
+
+// Runs sql on the SQLite file at path with the sqlite3 shell (no defensive settings: the way a
+// crafted file is made); gives the shell's output, throws when it fails.
+std::string Sql(const std::string& path, const std::string& sql);
 
 // PRAGMA integrity_check of the SQLite file at path, opened as the next run would open it
 // (a journal left by a killed writer is rolled back first): "ok" when whole.

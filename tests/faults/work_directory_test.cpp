@@ -1,8 +1,9 @@
 // Where the run writes cannot be written: a read-only work directory (with and without the
 // results of an earlier run), a read-only MATL_SEL.MRP, and a full disk under the report (a
-// device that is always full, and a small full tmpfs when the tests may mount one). The run
-// gives 0, matsel says what could not be written, and nothing is corrupted: the databases are
-// whole, what was there before is unchanged, and the next run, the fault gone, succeeds.
+// device that is always full, and a small full tmpfs, each mounted over the report file when
+// the tests may mount). The run gives 0, matsel says what could not be written, and nothing is
+// corrupted: the databases are whole, what was there before is unchanged, and the next run,
+// the fault gone, succeeds.
 #if !defined(_WIN32)
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -96,7 +97,25 @@ private:
     bool mounted_ = false;
 };
 
+// A file or device mounted over another file (root only), unmounted afterwards: unlike a
+// symbolic link, which the report writer refuses, the report file itself is then the full one.
+class BindMount {
+public:
+    BindMount(const std::string& from, const std::string& onto) : onto_(onto) {
+        mounted_ = ::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount() {
+        if (mounted_) ::umount(onto_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string onto_;
+    bool mounted_ = false;
+};
+
 TEST(WorkDirectory, FullDiskForTheReport) {
+    if (!faults::Root()) GTEST_SKIP() << "needs root (bind mounts)";
     faults::Plant plant;
     ASSERT_EQ(plant.Run().exit_code, 0);
     FullTmpfs tmpfs(plant.Dir() + "/full");
@@ -107,15 +126,22 @@ TEST(WorkDirectory, FullDiskForTheReport) {
     };
     const std::string says = "the report MATL_SEL.MRP could not be written in " + plant.Work();
     std::vector<Target> targets = {{"a device that is always full", "/dev/full", says}};
-    if (tmpfs.Mounted())
+    if (tmpfs.Mounted()) {
         targets.push_back({"a full tmpfs", plant.Dir() + "/full/MATL_SEL.MRP",
                            says + ": No space left on device"});
-    else std::printf("[ no tmpfs (not root, or mounting refused): /dev/full only ]\n");
+        fixture::WriteFile(targets.back().path, "");  // a file fits: no data blocks yet
+    } else {
+        std::printf("[ no tmpfs (mounting refused): /dev/full only ]\n");
+    }
     for (const Target& target : targets) {
         SCOPED_TRACE(target.name);
         fs::remove(plant.Report());
-        fs::create_symlink(target.path, plant.Report());
-        ExpectSays(plant.Run(), target.says);
+        fixture::WriteFile(plant.Report(), "");
+        {
+            BindMount mount(target.path, plant.Report());
+            if (!mount.Mounted()) GTEST_SKIP() << "bind mount refused";
+            ExpectSays(plant.Run(), target.says);
+        }
         plant.ExpectDatabasesWhole();
         EXPECT_GT(plant.ExpectResultsWhole(), 0);
         fs::remove(plant.Report());

@@ -1,6 +1,7 @@
 // Texts that once made the YAML loaders of databases and projects run without end (allocating
 // until the process died) or quietly drop what follows the first document: each is refused
-// with its line, and nothing is written.
+// with its line, and nothing is written. Collections nested past the reader's depth are
+// refused with that reason.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,6 +51,28 @@ TEST(YamlTexts, ProjectLoaderRefusesWithTheLine) {
         } catch (const wb::InputError& e) {
             EXPECT_EQ(e.file(), "plant.yaml");
             EXPECT_EQ(e.line(), c.line) << e.what();
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    }
+}
+
+TEST(YamlTexts, DeepNestingRefusedWithItsOwnReason) {
+    const std::string deep = std::string(3000, '[') + std::string(3000, ']');
+    fixture::TempDir dir;
+    for (bool project : {false, true}) {
+        SCOPED_TRACE(project ? "project" : "database");
+        try {
+            if (project)
+                wb::ProjectStore::FromYaml("project: P\ncriteria:\n  A: " + deep + "\n",
+                                           "plant.yaml", dir / "PLANT");
+            else
+                wb::LoadObjectDatabase("objects:\n  - name: O\n    slots:\n      A: " + deep + "\n",
+                                       "db.yaml", dir / "DB");
+            ADD_FAILURE() << "accepted";
+        } catch (const wb::InputError& e) {
+            EXPECT_EQ(e.line(), project ? 3 : 4) << e.what();
+            EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos)
+                << e.what();
         }
         EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
     }

@@ -1,5 +1,6 @@
 // The text file: create, append, read-only open of a missing file, and faults that must raise
-// CFileException (a write the disk refuses, a bad seek, a close whose flush fails).
+// CFileException (a write the disk refuses, a bad seek, a close whose flush fails), and a
+// symbolic link refused for writing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,5 +110,31 @@ TEST(StdioFile, LargeWriteFaultThrowsAtWrite) {
     const std::string big(1 << 20, 'x');  // larger than any stdio buffer
     EXPECT_THROW(file.WriteString(big.c_str()), CFileException);
 }
+
+#if !defined(_WIN32)
+TEST(StdioFile, LinkIsNotFollowedForWriting) {
+    platform_test::TempDir dir;
+    const std::string target = dir / "target.txt", link = dir / "link.txt";
+    {
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(target.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+        file.WriteString("kept");
+        file.Close();
+    }
+    std::filesystem::create_symlink(target, link);
+    for (unsigned flags : {CStdioFile::modeCreate | CStdioFile::modeWrite,
+                           unsigned{CStdioFile::modeWrite}}) {
+        SCOPED_TRACE(flags);
+        CStdioFile file;
+        CFileException error(CFileException::none, "");
+        EXPECT_FALSE(file.Open(link.c_str(), flags, &error));
+        EXPECT_EQ(error.m_strFileName, link);
+        EXPECT_EQ(error.Describe(), link + ": a symbolic link, which is not followed for writing");
+    }
+    CStdioFile reader;
+    EXPECT_TRUE(reader.Open(link.c_str(), CStdioFile::modeRead));  // reading follows it
+    EXPECT_EQ(std::filesystem::file_size(target), 4u);
+}
+#endif
 
 }  // namespace
