@@ -57,16 +57,17 @@ std::string DirectCost(SelectionSession& session, const std::string& name) {
     return wb::num::FormatFixed(cost, 2) + " " + units;
 }
 
-void PrintComponent(std::ostream& out, SelectionSession& session, const ComponentRun& run) {
-    const std::string& name = run.outcome.component;
-    if (run.outcome.result != 1) {
-        out << name << ": no selection: " << run.outcome.diagnosis << "\n\n";
+void PrintComponent(std::ostream& out, SelectionSession& session, const RunOutcome& run) {
+    const std::string& name = run.component;
+    if (run.result != 1) {
+        out << name << ": no selection: " << run.diagnosis << "\n\n";
         return;
     }
     const std::string msresult = (fs::path(session.Workdir()) / "MSRESULT").string();
     std::optional<ComponentResults> results = ReadResults(msresult, name);
     out << name << ": direct cost " << DirectCost(session, name) << "; report " << run.report
         << "\n";
+    if (!run.Succeeded()) out << "  failed: " << run.diagnosis << "\n";
     if (!results) {
         out << "  (no results stored)\n\n";
         return;
@@ -125,14 +126,14 @@ int DemoCommand(const DemoOptions& options) {
         if (!options.quiet)
             std::fprintf(stderr, "matsel: %s: %zu components\n", plant.c_str(),
                          session.Components().size());
-        std::vector<ComponentRun> runs =
+        std::vector<RunOutcome> runs =
             RunComponents(session, session.Components(), options.quiet);
         std::ostringstream out;
         out << "== " << fs::path(plant).filename().string() << " (work directory "
             << session.Workdir() << ")\n\n";
-        for (const ComponentRun& run : runs) {
-            log += run.outcome.log;
-            if (run.outcome.result != 1) exit_code = kExitFailed;
+        for (const RunOutcome& run : runs) {
+            log += run.log;
+            if (!run.Succeeded()) exit_code = kExitFailed;
             PrintComponent(out, session, run);
         }
         out << "Reports: " << session.Workdir() << "/<component>.MRP; results: matsel results "

@@ -14,6 +14,7 @@
 #include "c_number.h"
 #include "commands.h"
 #include "common.h"
+#include "report_files.h"
 #include "results_reader.h"
 #include "tools/json_writer.h"
 #include "workbench.h"
@@ -170,6 +171,10 @@ int ResultsCommand(const ResultsOptions& options) {
         return kExitFailed;
     }
     std::cout << (options.json ? Json(*results) : Table(*results));
+    std::cout.flush();
+    // On stderr, as run says it: stdout stays the data alone.
+    const std::string report = FindReport(fs::path(db).parent_path().string(), options.component);
+    if (!report.empty()) std::fprintf(stderr, "matsel: report %s\n", report.c_str());
     return kExitOk;
 }
 

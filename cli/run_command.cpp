@@ -2,14 +2,11 @@
 // project in turn, with the exit code, the one-line diagnosis of a failure, the --log file and
 // where the reports are.
 #include <cstdio>
-#include <filesystem>
 
 #include "commands.h"
 #include "common.h"
 #include "component_runs.h"
 #include "selection_session.h"
-
-namespace fs = std::filesystem;
 
 namespace cli {
 
@@ -37,6 +34,7 @@ int RunCommand(const RunOptions& options) {
     session_options.answer =
         options.yes ? wb::Answer::kOk : options.no ? wb::Answer::kCancel : wb::Answer::kAsk;
     session_options.quiet = options.quiet;
+    session_options.wait = !options.no_wait;
     SelectionSession session(session_options, options.project,
                              options.all ? std::vector<std::string>{}
                                          : std::vector<std::string>{options.component});
@@ -49,28 +47,27 @@ int RunCommand(const RunOptions& options) {
     if (!options.all) {
         RunOutcome outcome = session.Run(options.component);
         log = outcome.log;
-        if (outcome.result == 1) {
-            // In place of a viewer: shown with --quiet too, which leaves out progress only.
-            if (!HasReportViewer())
-                Say(false,
-                    "matsel: report " + (fs::path(session.Workdir()) / "MATL_SEL.MRP").string());
-        } else {
+        // In place of a viewer: shown with --quiet too, which leaves out progress only. The
+        // path is the run's own copy: MATL_SEL.MRP is the next run's once this one ends.
+        if (!outcome.report.empty() && !HasReportViewer())
+            Say(false, "matsel: report " + outcome.report);
+        if (!outcome.Succeeded()) {
             std::fprintf(stderr, "matsel: %s: %s\n", outcome.component.c_str(),
                          outcome.diagnosis.c_str());
             exit_code = kExitFailed;
         }
     } else {
-        std::vector<ComponentRun> runs =
-            RunComponents(session, session.Components(), options.quiet);
+        std::vector<RunOutcome> runs = RunComponents(session, session.Components(), options.quiet);
         std::size_t done = 0;
-        for (const ComponentRun& run : runs) {
-            log += run.outcome.log;
-            if (run.outcome.result == 1) ++done;
+        for (const RunOutcome& run : runs) {
+            log += run.log;
+            if (run.Succeeded()) ++done;
         }
         if (done != runs.size()) exit_code = kExitFailed;
-        Say(options.quiet, "matsel: " + std::to_string(done) + " of " +
-                               std::to_string(runs.size()) + " components selected; reports in " +
-                               session.Workdir() + " as <component>.MRP");
+        Say(options.quiet,
+            "matsel: " + std::to_string(done) + " of " + std::to_string(runs.size()) +
+                " components selected; reports in " + session.Workdir() +
+                " as <component>.MRP (matsel results --component NAME says where each is)");
     }
     if (!log_path.empty()) WriteFileAtomically(log_path, log);
     return exit_code;

@@ -11,6 +11,7 @@
 #include "common.h"
 #include "databases.h"
 #include "diagnosis.h"
+#include "report_files.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,9 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     if (!options.kb.empty() && !fs::is_directory(options.kb, ec))
         throw wb::InputError(options.kb, 0, "--kb: not a folder");
     NewFolder folder(workdir_);
+    // Before the first look at the folder: another run may be rebuilding its store or kb.
+    auto lock = std::make_unique<WorkdirLock>(workdir_, options.wait);
+    lock->RemoveFileOnRelease(lock->CreatedFile());
 
     wb::Host& host = wb::Host::Get();
     host.Reset();
@@ -90,6 +94,8 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     host.SetAnswer(options.answer);
     host.SetQuiet(options.quiet);
     module_ = Module::Load();
+    lock->RemoveFileOnRelease(false);
+    lock_ = std::move(lock);
     folder.Keep();
 }
 
@@ -116,6 +122,15 @@ RunOutcome SelectionSession::Run(const std::string& name) {
                                           description.c_str());
         if (outcome.result != 1)
             outcome.diagnosis = DiagnoseFailure(host.Records(), *component, workdir_);
+    }
+    if (outcome.result == 1) {
+        outcome.diagnosis = CheckOptimisation(host.Records(), host.Problems(), workdir_, name);
+        try {
+            outcome.report = KeepReport(workdir_, name);
+        } catch (const std::exception& e) {
+            if (outcome.diagnosis.empty())
+                outcome.diagnosis = std::string("the report was written but not kept: ") + e.what();
+        }
     }
     std::ostringstream log;
     host.WriteLog(log);

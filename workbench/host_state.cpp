@@ -29,6 +29,7 @@ struct Host::State {
     Answer answer = Answer::kAsk;
     bool quiet = false;
     std::vector<Record> records;
+    std::vector<std::string> problems;
 };
 
 Host::Host() : state_(std::make_unique<State>()) { Reset(); }
@@ -79,7 +80,15 @@ void Host::SetQuiet(bool quiet) { state_->quiet = quiet; }
 bool Host::Quiet() const { return state_->quiet; }
 
 const std::vector<Record>& Host::Records() const { return state_->records; }
-void Host::ClearRecords() { state_->records.clear(); }
+void Host::ClearRecords() {
+    state_->records.clear();
+    state_->problems.clear();
+}
+void Host::NoteProblem(std::string text) {
+    // A failing store can fail every call of a run: the first ones say enough.
+    if (state_->problems.size() < 100) state_->problems.push_back(std::move(text));
+}
+const std::vector<std::string>& Host::Problems() const { return state_->problems; }
 void Host::AddRecord(Record record) { state_->records.push_back(std::move(record)); }
 
 namespace {

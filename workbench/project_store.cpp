@@ -247,8 +247,9 @@ CqvProjectObject* ProjectStore::OpenComponent(const std::string& name) {
         std::optional<ObjectRow> row = state_->db->FindComponent(name);
         if (!row) return nullptr;
         return new CqvProjectObject(new project::ItemImpl(state_->db, *row));
-    } catch (const std::exception&) {
-        return nullptr;
+    } catch (const std::exception& e) {
+        // A store that cannot be read now (busy, say) is not one without the component.
+        throw InputError(state_->path, 0, e.what());
     }
 }
 

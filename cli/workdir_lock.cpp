@@ -1,0 +1,144 @@
+// The work directory's advisory lock (workdir_lock.h).
+#include "workdir_lock.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+const char kLockFile[] = ".matsel.lock";
+
+void SayWaiting(const std::string& workdir) {
+    std::fprintf(stderr, "matsel: waiting for another matsel run in %s\n", workdir.c_str());
+    std::fflush(stderr);
+}
+
+std::string Busy(const std::string& workdir) {
+    return "another matsel run is using the work directory " + workdir +
+           " (--no-wait given; run again when it has ended, or use another --workdir)";
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+namespace {
+std::string LastError() {
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string why = text ? text : "error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
+        why.pop_back();
+    return why;
+}
+}  // namespace
+
+WorkdirLock::WorkdirLock(const std::string& workdir, bool wait)
+    : path_((fs::path(workdir) / kLockFile).string()) {
+    const std::wstring wide = fs::path(path_).wstring();
+    created_ = GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create the lock file " + path_ + ": " + LastError());
+    OVERLAPPED at{};
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+            std::string why = LastError();
+            CloseHandle(handle);
+            throw std::runtime_error("cannot lock " + path_ + ": " + why);
+        }
+        if (!wait) {
+            CloseHandle(handle);
+            throw BusyWorkdir(Busy(workdir));
+        }
+        SayWaiting(workdir);
+        OVERLAPPED again{};
+        if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &again)) {
+            std::string why = LastError();
+            CloseHandle(handle);
+            throw std::runtime_error("cannot lock " + path_ + ": " + why);
+        }
+    }
+    handle_ = handle;
+}
+
+WorkdirLock::~WorkdirLock() {
+    if (!handle_) return;
+    if (remove_) DeleteFileW(fs::path(path_).wstring().c_str());  // goes with the last handle
+    OVERLAPPED at{};
+    UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &at);
+    CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+#else
+
+WorkdirLock::WorkdirLock(const std::string& workdir, bool wait)
+    : path_((fs::path(workdir) / kLockFile).string()) {
+    bool said = false;
+    for (;;) {
+        struct stat before {};
+        created_ = lstat(path_.c_str(), &before) != 0;
+        // O_NOFOLLOW: a link planted in the lock file's place is refused, never followed.
+        const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            throw std::runtime_error("cannot create the lock file " + path_ + ": " +
+                                     std::strerror(errno));
+        int rc = flock(fd, LOCK_EX | LOCK_NB);
+        if (rc != 0 && errno == EWOULDBLOCK) {
+            if (!wait) {
+                close(fd);
+                throw BusyWorkdir(Busy(workdir));
+            }
+            if (!said) SayWaiting(workdir);
+            said = true;
+            while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+        }
+        if (rc != 0) {
+            const int error = errno;
+            close(fd);
+            throw std::runtime_error("cannot lock " + path_ + ": " + std::strerror(error));
+        }
+        // The holder may have removed the file before letting go (see RemoveFileOnRelease):
+        // a lock on a file no longer at the path guards nothing, so lock the one there now.
+        struct stat held {}, there {};
+        if (fstat(fd, &held) == 0 && stat(path_.c_str(), &there) == 0 &&
+            held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+            fd_ = fd;
+            return;
+        }
+        close(fd);
+    }
+}
+
+WorkdirLock::~WorkdirLock() {
+    if (fd_ < 0) return;
+    if (remove_) unlink(path_.c_str());
+    close(fd_);  // releases the lock
+}
+
+#endif
+
+}  // namespace cli
