@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "c_number.h"
+#include "name_text.h"
 #include "odb_store.h"
 #include "workbench.h"
 #include "yaml_document.h"
@@ -96,6 +97,12 @@ class Reader {
         return result;
     }
 
+    // Names hold no control characters (name_text.h).
+    void PlainName(const YAML::Node& at, const std::string& name, const std::string& what) const {
+        std::string bad = ControlCharacterIn(name);
+        if (!bad.empty()) Fail(at, what + " holds " + bad + "; a name must be plain text");
+    }
+
     ObjectText Object(const YAML::Node& entry) {
         if (!entry.IsMap()) Fail(entry, "an object must be a mapping with 'name' and 'slots'");
         ObjectText object;
@@ -108,6 +115,7 @@ class Reader {
                 has_name = true;
                 object.name = Text(value, "'name'");
                 if (object.name.empty()) Fail(value, "an object name must not be empty");
+                PlainName(value, object.name, "the object name");
             } else if (key == "inherits") {
                 if (has_inherits) Fail(kv.first, "'inherits' given twice");
                 has_inherits = true;
@@ -133,6 +141,7 @@ class Reader {
         std::set<std::string> seen;
         for (const auto& kv : slots) {
             std::string name = Text(kv.first, "a slot name");
+            PlainName(kv.first, name, "a slot name in object '" + object.name + "'");
             if (!seen.insert(name).second)
                 Fail(kv.first, "slot '" + name + "' given twice in object '" + object.name + "'");
             object.slots.emplace_back(name, Value(kv.second, name));

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "c_number.h"
+#include "name_text.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -68,7 +69,14 @@ public:
     std::string Name(const YAML::Node& node, const std::string& what) const {
         std::string name = Text(node, what);
         if (name.empty()) Fail(node, what + " must not be empty");
+        PlainName(node, name, what);
         return name;
+    }
+
+    // Names hold no control characters (name_text.h).
+    void PlainName(const YAML::Node& node, const std::string& name, const std::string& what) const {
+        std::string bad = ControlCharacterIn(name);
+        if (!bad.empty()) Fail(node, what + " holds " + bad + "; a name must be plain text");
     }
 
     int Integer(const YAML::Node& node, const std::string& what) const {
@@ -119,8 +127,10 @@ public:
     SlotList Slots(const YAML::Node& node, const std::string& what) const {
         SlotList slots;
         if (node.IsNull()) return slots;
-        for (const Entry& entry : Map(node, what, nullptr))
+        for (const Entry& entry : Map(node, what, nullptr)) {
+            PlainName(entry.key_node, entry.key, "a slot name in " + what);
             slots.emplace_back(entry.key, Value(entry.value, "'" + entry.key + "'"));
+        }
         return slots;
     }
 
