@@ -11,7 +11,6 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -20,8 +19,6 @@ namespace fs = std::filesystem;
 namespace cli {
 
 namespace {
-
-const char kLockFile[] = ".matsel.lock";
 
 void SayWaiting(const std::string& workdir) {
     std::fprintf(stderr, "matsel: waiting for another matsel run in %s\n", workdir.c_str());
@@ -38,6 +35,8 @@ std::string Busy(const std::string& workdir) {
 #if defined(_WIN32)
 
 namespace {
+const char kLockFile[] = ".matsel.lock";
+
 std::string LastError() {
     const DWORD code = GetLastError();
     char* text = nullptr;
@@ -60,8 +59,12 @@ WorkdirLock::WorkdirLock(const std::string& workdir, bool wait)
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                 nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A folder this run cannot write: the module will say so, and it cannot disturb
+        // another run's files meanwhile.
+        if (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_WRITE_PROTECT) return;
         throw std::runtime_error("cannot create the lock file " + path_ + ": " + LastError());
+    }
     OVERLAPPED at{};
     if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
@@ -94,49 +97,34 @@ WorkdirLock::~WorkdirLock() {
 
 #else
 
-WorkdirLock::WorkdirLock(const std::string& workdir, bool wait)
-    : path_((fs::path(workdir) / kLockFile).string()) {
-    bool said = false;
-    for (;;) {
-        struct stat before {};
-        created_ = lstat(path_.c_str(), &before) != 0;
-        // O_NOFOLLOW: a link planted in the lock file's place is refused, never followed.
-        const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0)
-            throw std::runtime_error("cannot create the lock file " + path_ + ": " +
-                                     std::strerror(errno));
-        int rc = flock(fd, LOCK_EX | LOCK_NB);
-        if (rc != 0 && errno == EWOULDBLOCK) {
-            if (!wait) {
-                close(fd);
-                throw BusyWorkdir(Busy(workdir));
-            }
-            if (!said) SayWaiting(workdir);
-            said = true;
-            while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-        }
-        if (rc != 0) {
-            const int error = errno;
+WorkdirLock::WorkdirLock(const std::string& workdir, bool wait) : path_(workdir) {
+    // The folder itself is locked: no file is added to it, and a folder this run cannot
+    // write (where the module will say so) can still be locked.
+    const int fd = open(workdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open the work directory " + workdir + " to lock it: " +
+                                 std::strerror(errno));
+    int rc = flock(fd, LOCK_EX | LOCK_NB);
+    if (rc != 0 && errno == EWOULDBLOCK) {
+        if (!wait) {
             close(fd);
-            throw std::runtime_error("cannot lock " + path_ + ": " + std::strerror(error));
+            throw BusyWorkdir(Busy(workdir));
         }
-        // The holder may have removed the file before letting go (see RemoveFileOnRelease):
-        // a lock on a file no longer at the path guards nothing, so lock the one there now.
-        struct stat held {}, there {};
-        if (fstat(fd, &held) == 0 && stat(path_.c_str(), &there) == 0 &&
-            held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
-            fd_ = fd;
-            return;
+        SayWaiting(workdir);
+        while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
-        close(fd);
     }
+    if (rc != 0) {
+        const int error = errno;
+        close(fd);
+        throw std::runtime_error("cannot lock the work directory " + workdir + ": " +
+                                 std::strerror(error));
+    }
+    fd_ = fd;
 }
 
 WorkdirLock::~WorkdirLock() {
-    if (fd_ < 0) return;
-    if (remove_) unlink(path_.c_str());
-    close(fd_);  // releases the lock
+    if (fd_ >= 0) close(fd_);  // releases the lock
 }
 
 #endif

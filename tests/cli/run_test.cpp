@@ -40,9 +40,11 @@ TEST_F(RunTest, SelectionThatRanExitsZeroAndWritesItsFilesInTheWorkDirectory) {
     EXPECT_TRUE(fs::exists(Work() + "/plant.project"));
     EXPECT_TRUE(fs::exists(Work() + "/kb/DESCRIP")) << "a YAML knowledge base is built first";
     EXPECT_EQ(ran.out, "") << "run prints no data";
-    const std::string report = (fs::path(Work()) / "MATL_SEL.MRP").string();
+    // The run's own copy: MATL_SEL.MRP belongs to the next run once this one has ended.
+    const std::string report = (fs::path(Work()) / "V-1.MRP").string();
     EXPECT_NE(ran.err.find("matsel: report " + report + "\n"), std::string::npos)
         << "without a report viewer the report's path is shown, --quiet or not: " << ran.err;
+    EXPECT_EQ(fixture::ReadFile(report), fixture::ReadFile(Work() + "/MATL_SEL.MRP"));
 }
 
 TEST_F(RunTest, FailedCallExitsOneWithOneLineSayingWhy) {
