@@ -94,28 +94,41 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     host.SetAnswer(options.answer);
     host.SetQuiet(options.quiet);
     module_ = Module::Load();
+    wait_ = options.wait;
+    const fs::path store_folder = fs::path(store_path_).parent_path();
+    if (!fs::equivalent(store_folder, workdir_, ec)) store_folder_ = store_folder.string();
     lock->RemoveFileOnRelease(false);
     lock_ = std::move(lock);
     folder.Keep();
+    store_->LetOthersWrite();
+}
+
+std::vector<std::string> SelectionSession::Components() const {
+    std::vector<std::string> names = store_->ComponentNames();
+    store_->LetOthersWrite();
+    return names;
 }
 
 SelectionSession::~SelectionSession() = default;
 
 void SelectionSession::CheckComponent(const std::string& name) const {
     std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
+    store_->LetOthersWrite();
     if (!component) throw wb::InputError(store_path_, 0, NoSuchComponent(name, Components()));
 }
 
 RunOutcome SelectionSession::Run(const std::string& name) {
-    CheckComponent(name);
-    std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
-    const std::string description = store_->DescriptionPath(name);
-
+    // Before the first read: a read transaction kept while waiting would block the holder.
+    std::optional<WorkdirLock> store_lock;
+    if (!store_folder_.empty()) store_lock.emplace(store_folder_, wait_);
     wb::Host& host = wb::Host::Get();
-    host.ClearRecords();
     RunOutcome outcome;
     outcome.component = name;
     {
+        CheckComponent(name);
+        std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
+        const std::string description = store_->DescriptionPath(name);
+        host.ClearRecords();
         ScopedCurrentDir here(workdir_);
         outcome.result = module_->Entry()(nullptr, nullptr, nullptr, nullptr, store_->Project(),
                                           component.get(), store_->SimCase(), nullptr,
@@ -123,6 +136,7 @@ RunOutcome SelectionSession::Run(const std::string& name) {
         if (outcome.result != 1)
             outcome.diagnosis = DiagnoseFailure(host.Records(), *component, workdir_);
     }
+    store_->LetOthersWrite();
     if (outcome.result == 1) {
         outcome.diagnosis = CheckOptimisation(host.Records(), host.Problems(), workdir_, name);
         try {

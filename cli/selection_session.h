@@ -54,17 +54,24 @@ public:
     const std::string& KnowledgeBase() const { return kb_; }
     const std::string& StorePath() const { return store_path_; }
     bool BuiltFromYaml() const { return built_; }
-    std::vector<std::string> Components() const { return store_->ComponentNames(); }
+    std::vector<std::string> Components() const;
     // Throws wb::InputError naming the project and its components when name is not one.
     void CheckComponent(const std::string& name) const;
     wb::ProjectStore& Store() { return *store_; }
 
-    // One call of the module; on 1, the report is kept as the component's copy and the cost
-    // optimisation's outcome checked (a failed optimisation fails the run, with its reason).
+    // One call of the module (with the store's folder locked, see store_folder_); on 1, the
+    // report is kept as the component's copy and the cost optimisation's outcome checked (a
+    // failed optimisation fails the run, with its reason).
     RunOutcome Run(const std::string& component);
 
 private:
     std::unique_ptr<WorkdirLock> lock_;
+    bool wait_ = true;
+    // The folder of a store that lies outside the work directory, "" otherwise. Each call of
+    // the module holds that folder's lock as well: the module names its trial area by probing
+    // for a free name, so two calls on one store at once would share one area and delete it
+    // under each other; and a run whose work directory holds the store may rebuild it.
+    std::string store_folder_;
     std::string workdir_;
     std::string kb_;
     std::string store_path_;

@@ -26,7 +26,7 @@ void SayWaiting(const std::string& workdir) {
 }
 
 std::string Busy(const std::string& workdir) {
-    return "another matsel run is using the work directory " + workdir +
+    return "another matsel run is using " + workdir +
            " (--no-wait given; run again when it has ended, or use another --workdir)";
 }
 

@@ -1,7 +1,8 @@
 // The advisory lock that serialises matsel runs sharing a work directory. The module writes
 // MSRESULT and MATL_SEL.MRP into its current directory, and a run rebuilds the project store
 // and the knowledge base there, so two runs in one folder would overwrite each other's files;
-// runs in different folders never meet here. The lock is an exclusive advisory lock: flock on
+// runs in different folders never meet here, except that a call of the module also locks the
+// folder of a project store outside its work directory (selection_session.h). The lock is an exclusive advisory lock: flock on
 // the folder itself on POSIX; on Windows, which cannot lock a folder, LockFileEx on the file
 // WORKDIR/.matsel.lock (made when missing; in a folder the run cannot write, the run goes on
 // unlocked, since it cannot write anything there either). It is held from before the first

@@ -259,6 +259,8 @@ std::vector<std::string> ProjectStore::ComponentNames() const {
     return names;
 }
 
+void ProjectStore::LetOthersWrite() { state_->db->EndSharedRead(); }
+
 std::string ProjectStore::DescriptionPath(const std::string& component) const {
     std::optional<ObjectRow> row = state_->db->FindComponent(component);
     if (!row || !project::IsPlainName(row->description) || state_->db->DescriptionDir().empty())

@@ -128,6 +128,10 @@ public:
     std::vector<std::string> ComponentNames() const;
     // Path of the component's description database (the ninth argument of a run).
     std::string DescriptionPath(const std::string& component) const;
+    // Lets other processes write the store again: while the project handle lives, the reads
+    // share one read transaction, which would block their writes. Call it whenever the
+    // module is not running.
+    void LetOthersWrite();
 
 private:
     ProjectStore();
