@@ -211,7 +211,7 @@ std::string CheckOptimisation(const std::vector<wb::Record>& records,
     }
     if (missing.empty()) return {};
     std::string why = problems.empty() ? "none of its candidates could be costed" : problems.front();
-    if (problems.size() > 1) why += "; " + std::to_string(problems.size() - 1) + " more like it";
+    if (problems.size() > 1) why += "; and " + std::to_string(problems.size() - 1) + " more";
     return "the cost optimisation chose nothing for " + missing + " (" + why +
            "); the component keeps its earlier values there";
 }

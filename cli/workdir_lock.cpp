@@ -40,9 +40,9 @@ const char kLockFile[] = ".matsel.lock";
 std::string LastError() {
     const DWORD code = GetLastError();
     char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string why = text ? text : "error " + std::to_string(code);
     if (text) LocalFree(text);
     while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
@@ -55,10 +55,10 @@ WorkdirLock::WorkdirLock(const std::string& workdir, bool wait)
     : path_((fs::path(workdir) / kLockFile).string()) {
     const std::wstring wide = fs::path(path_).wstring();
     created_ = GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES;
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
+    HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         // A folder this run cannot write: the module will say so, and it cannot disturb
         // another run's files meanwhile.
@@ -102,8 +102,8 @@ WorkdirLock::WorkdirLock(const std::string& workdir, bool wait) : path_(workdir)
     // write (where the module will say so) can still be locked.
     const int fd = open(workdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw std::runtime_error("cannot open the work directory " + workdir + " to lock it: " +
-                                 std::strerror(errno));
+        throw std::runtime_error("cannot open the work directory " + workdir +
+                                 " to lock it: " + std::strerror(errno));
     int rc = flock(fd, LOCK_EX | LOCK_NB);
     if (rc != 0 && errno == EWOULDBLOCK) {
         if (!wait) {

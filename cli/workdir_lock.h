@@ -2,12 +2,12 @@
 // MSRESULT and MATL_SEL.MRP into its current directory, and a run rebuilds the project store
 // and the knowledge base there, so two runs in one folder would overwrite each other's files;
 // runs in different folders never meet here, except that a call of the module also locks the
-// folder of a project store outside its work directory (selection_session.h). The lock is an exclusive advisory lock: flock on
-// the folder itself on POSIX; on Windows, which cannot lock a folder, LockFileEx on the file
-// WORKDIR/.matsel.lock (made when missing; in a folder the run cannot write, the run goes on
-// unlocked, since it cannot write anything there either). It is held from before the first
-// look at the folder until the run's reports are kept, and the system drops it when the
-// process ends, killed or not, so a lock is never left stale.
+// folder of a project store outside its work directory (selection_session.h). The lock is an
+// exclusive advisory lock: flock on the folder itself on POSIX; on Windows, which cannot lock a
+// folder, LockFileEx on the file WORKDIR/.matsel.lock (made when missing; in a folder the run
+// cannot write, the run goes on unlocked, since it cannot write anything there either). It is held
+// from before the first look at the folder until the run's reports are kept, and the system drops
+// it when the process ends, killed or not, so a lock is never left stale.
 #pragma once
 
 #include <stdexcept>
@@ -16,7 +16,7 @@
 namespace cli {
 
 class WorkdirLock {
-public:
+  public:
     // Takes the lock on workdir (an existing folder). When another process holds it: with
     // wait, says "matsel: waiting for another matsel run in WORKDIR" on stderr once and waits;
     // without, throws BusyWorkdir at once. Throws std::runtime_error naming the folder (or the
@@ -33,7 +33,7 @@ public:
     // True when a lock file was made by this lock (it was not there before).
     bool CreatedFile() const { return created_; }
 
-private:
+  private:
     std::string path_;  // the folder (POSIX) or the lock file (Windows)
     bool remove_ = false;
     bool created_ = false;
@@ -46,7 +46,7 @@ private:
 
 // Another run holds the work directory and --no-wait was given.
 class BusyWorkdir : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

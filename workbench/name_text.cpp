@@ -15,7 +15,8 @@ std::string ControlCharacterIn(const std::string& name) {
         }
         if (code == 0x110000) continue;
         std::string hex;
-        for (int shift = 12; shift >= 0; shift -= 4) hex += "0123456789ABCDEF"[(code >> shift) & 15];
+        for (int shift = 12; shift >= 0; shift -= 4)
+            hex += "0123456789ABCDEF"[(code >> shift) & 15];
         const char* what = code == 0      ? "a NUL byte"
                            : code == 0x09 ? "a tab"
                            : code == 0x0A ? "a line feed"

@@ -31,8 +31,8 @@ std::string DemoPlant() { return fixture::SourceDir() + "/examples/demo-plant.ya
 // matsel results as text, the final-values object's name left out: a rerun of a component in
 // one MSRESULT names its object with "-1", "-2", ... appended, as the module does.
 std::string Results(const std::string& workdir, const std::string& component) {
-    faults::Ran ran = faults::Matsel({"results", "--workdir", workdir, "--component", component},
-                                     workdir);
+    faults::Ran ran =
+        faults::Matsel({"results", "--workdir", workdir, "--component", component}, workdir);
     if (ran.exit_code != 0) return "results failed: " + ran.err;
     return std::regex_replace(ran.out, std::regex(R"(\(Final Slot Values--.*\))"), "(...)");
 }
@@ -49,10 +49,10 @@ const std::map<std::string, Alone>& RunsAlone(const faults::Plant& plant) {
     for (const std::string& component : kComponents) {
         if (alone.count(component)) continue;
         const std::string work = plant.Dir() + "/alone-" + component;
-        faults::Ran ran = faults::Matsel({"run", "--project", DemoPlant(), "--component",
-                                          component, "--kb", plant.Kb(), "--workdir", work,
-                                          "--yes", "--quiet"},
-                                         plant.Dir());
+        faults::Ran ran =
+            faults::Matsel({"run", "--project", DemoPlant(), "--component", component, "--kb",
+                            plant.Kb(), "--workdir", work, "--yes", "--quiet"},
+                           plant.Dir());
         EXPECT_EQ(ran.exit_code, 0) << component << ": " << ran.err;
         alone[component] = {Results(work, component),
                             fixture::ReadFile(work + "/" + component + ".MRP")};
@@ -132,7 +132,7 @@ TEST(ConcurrentRuns, TenAtOnceGiveWhatEachGivesAlone) {
 
 // The test holds the work directory's lock as another run would.
 class HeldWorkdir {
-public:
+  public:
     explicit HeldWorkdir(const std::string& dir)
         : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
@@ -146,7 +146,7 @@ public:
         fd_ = -1;
     }
 
-private:
+  private:
     int fd_;
     bool held_ = false;
 };
@@ -171,9 +171,9 @@ TEST(ConcurrentRuns, SecondRunWaitsOrWithNoWaitRefusesAtOnce) {
         if (child == 0) {
             held.Release();
             faults::Ran ran = plant.Run();
-            fixture::WriteFile(plant.Dir() + "/waited", std::to_string(ran.exit_code) + "\n" +
-                                                            std::to_string(ran.micros) + "\n" +
-                                                            ran.err);
+            fixture::WriteFile(
+                plant.Dir() + "/waited",
+                std::to_string(ran.exit_code) + "\n" + std::to_string(ran.micros) + "\n" + ran.err);
             _exit(0);
         }
         sleep(1);
