@@ -18,6 +18,7 @@ struct RunOptions {
     bool yes = false;
     bool no = false;
     bool quiet = false;
+    bool no_wait = false;  // refuse at once when another run holds the work directory
     std::string log;  // empty: no log
     bool strict = false;  // warnings of the checks refuse the run
 };

@@ -77,6 +77,8 @@ public:
     NewFolder(const NewFolder&) = delete;
     NewFolder& operator=(const NewFolder&) = delete;
     void Keep() { keep_ = true; }
+    // True when the folder itself was made here.
+    bool Created() const { return !created_.empty(); }
 
 private:
     std::vector<std::string> created_;  // deepest first

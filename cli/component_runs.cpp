@@ -1,16 +1,9 @@
 // Runs over components with their progress bar (component_runs.h).
 #include "component_runs.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <set>
 
-#include "common.h"
 #include "terminal.h"
-
-namespace fs = std::filesystem;
 
 namespace cli {
 
@@ -58,11 +51,6 @@ private:
     bool quiet_;
 };
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 std::vector<ComponentRun> RunComponents(SelectionSession& session,
@@ -73,24 +61,18 @@ std::vector<ComponentRun> RunComponents(SelectionSession& session,
     host.SetQuiet(true);  // the bar over components stands for the per-call display
     ComponentProgress progress(components.size(), quiet);
     std::vector<ComponentRun> runs;
-    std::set<std::string> taken;  // report names in use, compared as a Windows folder would
-    const fs::path report = fs::path(session.Workdir()) / "MATL_SEL.MRP";
     for (std::size_t i = 0; i < components.size(); ++i) {
         progress.Start(i, components[i]);
         ComponentRun run;
-        run.outcome = session.Run(components[i]);
-        if (run.outcome.result == 1) {
-            std::string base = SafeFileName(components[i]);
-            std::string file = base + ".MRP";
-            for (int n = 2; taken.count(Lower(file)) || Lower(file) == "matl_sel.mrp"; ++n)
-                file = base + "-" + std::to_string(n) + ".MRP";
-            taken.insert(Lower(file));
-            run.report = (fs::path(session.Workdir()) / file).string();
-            std::error_code ec;
-            if (fs::exists(report, ec)) CopyFileAtomically(report.string(), run.report);
-        } else {
-            progress.Failed(components[i], run.outcome.diagnosis);
+        try {
+            run.outcome = session.Run(components[i]);
+        } catch (const std::exception& e) {
+            run.outcome.component = components[i];
+            run.outcome.result = 0;
+            run.outcome.diagnosis = std::string("not run: ") + e.what();
         }
+        run.report = run.outcome.report;
+        if (!run.outcome.Succeeded()) progress.Failed(components[i], run.outcome.diagnosis);
         runs.push_back(std::move(run));
     }
     progress.Finish();

@@ -1,7 +1,9 @@
 // Running components of a project one after another in one session (run --all, demo): a
 // progress bar over the components on a terminal (plain lines otherwise, nothing when quiet),
-// the per-call status display switched off meanwhile, each successful component's report kept
-// as <component>.MRP beside MATL_SEL.MRP, and each failure said in one line as it happens.
+// the per-call status display switched off meanwhile, each component's report kept as its own
+// copy (report_files.h), and each failure said in one line as it happens. A component that
+// cannot be run at all (its store unreadable, say) is a failure like any other: the ones
+// after it still run.
 #pragma once
 
 #include <string>

@@ -74,6 +74,7 @@ ComponentSummary PrintComponentSummary(std::ostream& out, SelectionSession& sess
     std::optional<core::ComponentResults> results = core::ReadResults(msresult, name);
     out << name << ": direct cost " << DirectCost(session, name) << "; report " << run.report
         << "\n";
+    if (!run.outcome.Succeeded()) out << "  failed: " << run.outcome.diagnosis << "\n";
     if (!results) {
         out << "  (no results stored)\n\n";
         return summary;

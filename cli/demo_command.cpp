@@ -70,7 +70,7 @@ int DemoCommand(const DemoOptions& options) {
             << session.Workdir() << ")\n\n";
         for (const ComponentRun& run : runs) {
             log += run.outcome.log;
-            if (run.outcome.result != 1) exit_code = kExitFailed;
+            if (!run.outcome.Succeeded()) exit_code = kExitFailed;
             ComponentSummary summary = PrintComponentSummary(out, session, run);
             second_look = second_look || summary.without_candidates > 0 || summary.capped;
         }

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "core/component_codes.h"
 #include "core/database_paths.h"
 #include "core/run_status.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
+#include "core/msresult.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -177,6 +179,30 @@ std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectOb
                (why.empty() ? std::string() : ": " + why);
     }
     return "the selection stopped after the status " + Quoted(last_status);
+}
+
+std::string CheckOptimisation(const std::vector<wb::Record>& records,
+                              const std::vector<std::string>& problems,
+                              const std::string& workdir, const std::string& component) {
+    bool agreed = false;
+    for (const wb::Record& record : records)
+        if (record.kind == wb::Record::kQuestion && record.ok) agreed = true;
+    if (!agreed) return {};
+    const std::string msresult = (fs::path(workdir) / "MSRESULT").string();
+    std::optional<core::ComponentResults> results = core::ReadResults(msresult, component);
+    if (!results) return "the cost optimisation found no results of the component in " + msresult;
+    std::string missing;
+    for (const core::MaterialSlotResult& slot : results->material_slots) {
+        bool candidates = false;
+        for (const core::GradeResult& grade : slot.grades) candidates |= !grade.materials.empty();
+        if (candidates && !results->FinalValue(slot.slot))
+            missing += (missing.empty() ? "" : ", ") + Quoted(slot.slot);
+    }
+    if (missing.empty()) return {};
+    std::string why = problems.empty() ? "none of its candidates could be costed" : problems.front();
+    if (problems.size() > 1) why += "; and " + std::to_string(problems.size() - 1) + " more";
+    return "the cost optimisation chose nothing for " + missing + " (" + why +
+           "); the component keeps its earlier values there";
 }
 
 }  // namespace cli

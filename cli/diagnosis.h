@@ -19,4 +19,13 @@ namespace cli {
 std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectObject& component,
                             const std::string& workdir);
 
+// Why a call that gave 1 did not do all it was asked, or "" when it did. The module gives 1
+// whether or not its cost optimisation wrote anything; with the cost question answered OK
+// (in records), every material slot that MSRESULT in workdir gives a candidate must have its
+// final value there. The reason is the first of the host's problems noted during the call
+// (a busy store, a trial that could not be costed), when there is one.
+std::string CheckOptimisation(const std::vector<wb::Record>& records,
+                              const std::vector<std::string>& problems,
+                              const std::string& workdir, const std::string& component);
+
 }  // namespace cli

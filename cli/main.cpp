@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "commands.h"
+#include "workdir_lock.h"
 #include "common.h"
 #include "workbench.h"
 
@@ -40,8 +41,8 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
         ->required();
     run_cmd->add_option("--component", run.component, "The component to select materials for");
     run_cmd->add_flag("--all", run.all,
-                      "Every component in turn, one MSRESULT, each report kept as "
-                      "<component>.MRP");
+                      "Every component in turn, one MSRESULT (each report is kept as "
+                      "<component>.MRP)");
     run_cmd->add_option("--kb", run.kb,
                         "Knowledge base: a folder of databases, or of YAML files to build "
                         "(default WORKDIR/kb, else WORKDIR)");
@@ -54,6 +55,9 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
     CLI::Option* no = run_cmd->add_flag("--no", run.no, "Answer Cancel to the cost question");
     yes->excludes(no);
     run_cmd->add_flag("--quiet", run.quiet, "No progress on stderr");
+    run_cmd->add_flag("--no-wait", run.no_wait,
+                      "Exit 1 at once when another matsel run holds the work directory "
+                      "(default: wait for it)");
     run_cmd->add_option("--log", run.log,
                         "Write what the host was shown, one tab-separated line each");
     run_cmd->add_flag("--strict", run.strict,
@@ -180,6 +184,10 @@ int main(int argc, char** argv) {
         return action ? action() : cli::kExitUsage;
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "matsel: %s\nRun with --help for more information.\n", e.what());
+    } catch (const cli::BusyWorkdir& e) {
+        // Nothing wrong with the input: the run did not happen, as when the module gives 0.
+        std::fprintf(stderr, "matsel: %s\n", e.what());
+        return cli::kExitFailed;
     } catch (const std::exception& e) {
         // wb::InputError reads "file:line: reason".
         std::fprintf(stderr, "matsel: %s\n", e.what());

@@ -26,6 +26,7 @@
 #include "common.h"
 #include "report_source.h"
 #include "core/msresult.h"
+#include "report_files.h"
 #include "tools/json_writer.h"
 #include "workbench.h"
 
@@ -337,6 +338,10 @@ int ResultsCommand(const ResultsOptions& options) {
     }
     std::cout << (options.json ? Json(costs->results, costs->slots)
                                : Table(costs->results, costs->slots));
+    std::cout.flush();
+    // On stderr, as run says it: stdout stays the data alone.
+    const std::string report = FindReport(fs::path(db).parent_path().string(), options.component);
+    if (!report.empty()) std::fprintf(stderr, "matsel: report %s\n", report.c_str());
     return kExitOk;
 }
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
 
 #include "commands.h"
 #include "common.h"
@@ -55,6 +58,7 @@ int RunCommand(const RunOptions& options) {
     session_options.answer =
         options.yes ? wb::Answer::kOk : options.no ? wb::Answer::kCancel : wb::Answer::kAsk;
     session_options.quiet = options.quiet;
+    session_options.wait = !options.no_wait;
     SelectionSession session(session_options, options.project,
                              options.all ? std::vector<std::string>{}
                                          : std::vector<std::string>{options.component});
@@ -68,14 +72,13 @@ int RunCommand(const RunOptions& options) {
     if (!options.all) {
         ComponentRun run;
         run.outcome = session.Run(options.component);
-        if (run.outcome.result == 1) {
-            run.report = (fs::path(session.Workdir()) / "MATL_SEL.MRP").string();
-            // In place of a viewer: shown with --quiet too, which leaves out progress only.
-            if (!HasReportViewer()) Say(false, "matsel: report " + run.report);
-        } else {
+        run.report = run.outcome.report;
+        // In place of a viewer: shown with --quiet too, which leaves out progress only. The
+        // path is the run's own copy: MATL_SEL.MRP is the next run's once this one ends.
+        if (!run.report.empty() && !HasReportViewer()) Say(false, "matsel: report " + run.report);
+        if (!run.outcome.Succeeded())
             std::fprintf(stderr, "matsel: %s: %s\n", run.outcome.component.c_str(),
                          run.outcome.diagnosis.c_str());
-        }
         runs.push_back(std::move(run));
     }
     std::string log;
@@ -84,7 +87,7 @@ int RunCommand(const RunOptions& options) {
     std::ostringstream out;
     for (ComponentRun& run : runs) {
         log += run.outcome.log;
-        if (run.outcome.result == 1) ++done;
+        if (run.outcome.Succeeded()) ++done;
         for (const PlantFinding& finding : findings)
             if (finding.component == run.outcome.component) run.reasons.push_back(finding.message);
         ComponentSummary summary = PrintComponentSummary(out, session, run);
@@ -97,7 +100,8 @@ int RunCommand(const RunOptions& options) {
         std::string said = std::to_string(done) + " of " + std::to_string(runs.size()) +
                            " components selected";
         if (done > 0)
-            said += "; reports in " + session.Workdir() + " as <component>.MRP";
+            said += "; reports in " + session.Workdir() +
+                    " as <component>.MRP (matsel results --component NAME says where each is)";
         else
             said += "; no report written";
         Say(options.quiet && done > 0 && done == runs.size(), "matsel: " + said);

@@ -13,6 +13,7 @@
 #include "databases.h"
 #include "diagnosis.h"
 #include "report_source.h"
+#include "report_files.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,9 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     // What the run writes in the work directory is never reached through a link planted there.
     for (const char* file : {"MSRESULT", "MATL_SEL.MRP"})
         RefuseLink((fs::path(workdir_) / file).string());
+    // Before the first look at the folder: another run may be rebuilding its store or kb.
+    auto lock = std::make_unique<WorkdirLock>(workdir_, options.wait);
+    lock->RemoveFileOnRelease(lock->CreatedFile());
 
     wb::Host& host = wb::Host::Get();
     host.Reset();
@@ -110,26 +114,41 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     host.SetAnswer(options.answer);
     host.SetQuiet(options.quiet);
     module_ = Module::Load();
+    wait_ = options.wait;
+    const fs::path store_folder = fs::path(store_path_).parent_path();
+    if (!fs::equivalent(store_folder, workdir_, ec)) store_folder_ = store_folder.string();
+    lock->RemoveFileOnRelease(false);
+    lock_ = std::move(lock);
     folder.Keep();
+    store_->LetOthersWrite();
+}
+
+std::vector<std::string> SelectionSession::Components() const {
+    std::vector<std::string> names = store_->ComponentNames();
+    store_->LetOthersWrite();
+    return names;
 }
 
 SelectionSession::~SelectionSession() = default;
 
 void SelectionSession::CheckComponent(const std::string& name) const {
     std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
+    store_->LetOthersWrite();
     if (!component) throw wb::InputError(store_path_, 0, NoSuchComponent(name, Components()));
 }
 
 RunOutcome SelectionSession::Run(const std::string& name) {
-    CheckComponent(name);
-    std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
-    const std::string description = store_->DescriptionPath(name);
-
+    // Before the first read: a read transaction kept while waiting would block the holder.
+    std::optional<WorkdirLock> store_lock;
+    if (!store_folder_.empty()) store_lock.emplace(store_folder_, wait_);
     wb::Host& host = wb::Host::Get();
-    host.ClearRecords();
     RunOutcome outcome;
     outcome.component = name;
     {
+        CheckComponent(name);
+        std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
+        const std::string description = store_->DescriptionPath(name);
+        host.ClearRecords();
         ScopedCurrentDir here(workdir_);
         // The priced trials of this run replace the component's earlier ones once it is over.
         std::optional<wb::trials::Recording> trials;
@@ -159,6 +178,16 @@ RunOutcome SelectionSession::Run(const std::string& name) {
             if (record.ok && outcome.announced > static_cast<long>(host.Evaluations()))
                 outcome.unpriced = outcome.announced - static_cast<long>(host.Evaluations());
         }
+    store_->LetOthersWrite();
+    if (outcome.result == 1) {
+        outcome.diagnosis = CheckOptimisation(host.Records(), host.Problems(), workdir_, name);
+        try {
+            outcome.report = KeepReport(workdir_, name);
+        } catch (const std::exception& e) {
+            if (outcome.diagnosis.empty())
+                outcome.diagnosis = std::string("the report was written but not kept: ") + e.what();
+        }
+    }
     std::ostringstream log;
     host.WriteLog(log);
     outcome.log = log.str();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "module_loader.h"
+#include "workdir_lock.h"
 #include "workbench.h"
 
 namespace cli {
@@ -24,21 +25,27 @@ struct SessionOptions {
     std::vector<std::string> settings;  // --set NAME=VALUE, applied after --kb
     wb::Answer answer = wb::Answer::kAsk;
     bool quiet = false;
+    bool wait = true;  // for another run's hold on the work directory; false: --no-wait
 };
 
 struct RunOutcome {
     std::string component;
     int result = 0;         // what call_mat_selection gave
-    std::string diagnosis;  // one line when result is not 1
+    std::string diagnosis;  // one line when the run failed
+    std::string report;     // the run's own report copy (report_files.h), "" when none
     std::string log;        // the --log lines of this call
     long announced = -1;    // item evaluations the cost question announced (-1: not asked)
     long unpriced = 0;      // of those, the ones never asked of the host (answered OK only)
+    // The module gave 1 and what it was asked to do was done: with the cost question
+    // answered OK, every material slot with candidates got its final value.
+    bool Succeeded() const { return result == 1 && diagnosis.empty(); }
 };
 
 class SelectionSession {
 public:
-    // Opens or builds the project store, checks that it has each of components, prepares the
-    // knowledge base and loads the module. A project text, its component names and the
+    // Takes the work directory's lock (workdir_lock.h; throws BusyWorkdir with wait off),
+    // opens or builds the project store, checks that it has each of components, prepares the
+    // knowledge base and loads the module. The lock is held as long as the session lives. A project text, its component names and the
     // knowledge base are all checked before the store is built, so refused input writes nothing. Throws wb::InputError or UsageError for input that cannot be
     // used, std::runtime_error when the module cannot be loaded.
     SelectionSession(const SessionOptions& options, const std::string& project,
@@ -49,14 +56,24 @@ public:
     const std::string& KnowledgeBase() const { return kb_; }
     const std::string& StorePath() const { return store_path_; }
     bool BuiltFromYaml() const { return built_; }
-    std::vector<std::string> Components() const { return store_->ComponentNames(); }
+    std::vector<std::string> Components() const;
     // Throws wb::InputError naming the project and its components when name is not one.
     void CheckComponent(const std::string& name) const;
     wb::ProjectStore& Store() { return *store_; }
 
+    // One call of the module (with the store's folder locked, see store_folder_); on 1, the
+    // report is kept as the component's copy and the cost optimisation's outcome checked (a
+    // failed optimisation fails the run, with its reason).
     RunOutcome Run(const std::string& component);
 
 private:
+    std::unique_ptr<WorkdirLock> lock_;
+    bool wait_ = true;
+    // The folder of a store that lies outside the work directory, "" otherwise. Each call of
+    // the module holds that folder's lock as well: the module names its trial area by probing
+    // for a free name, so two calls on one store at once would share one area and delete it
+    // under each other; and a run whose work directory holds the store may rebuild it.
+    std::string store_folder_;
     std::string workdir_;
     std::string kb_;
     std::string store_path_;

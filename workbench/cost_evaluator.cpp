@@ -16,6 +16,7 @@
 // material slot it sets (items that set none, such as a whole component, are not trials). The evaluation fails (and
 // stores nothing) when the cards are missing or do not parse, when a material has no COST
 // object or lacks either number, or when a unit cannot be converted.
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -165,13 +166,19 @@ std::string CostDatabasePath() {
 }  // namespace
 
 bool EvaluateCost(ItemImpl& item) {
+    // Each refusal is noted for the command line: the module only learns that it failed.
+    auto refuse = [&](const std::string& why) {
+        wb::Host::Get().NoteProblem("cost of \"" + item.Row().name + "\": " + why);
+        return false;
+    };
     SlotValue cards_value;
-    if (!item.ReadCommitted("cards", cards_value)) return false;
+    if (!item.ReadCommitted("cards", cards_value)) return refuse("no \"cards\" slot");
     std::optional<Cards> cards = ParseCards(wb::SlotText(cards_value));
-    if (!cards) return false;
+    if (!cards) return refuse("its \"cards\" cannot be read");
 
     const std::string cost_db = CostDatabasePath();
-    if (!cards->parts.empty() && !CqvODB(0, cost_db.c_str(), 0).Exists()) return false;
+    if (!cards->parts.empty() && !CqvODB(0, cost_db.c_str(), 0).Exists())
+        return refuse("no price database " + cost_db);
 
     double total = cards->fixed;
     wb::trials::Trial trial;  // the first part whose material the item sets
@@ -182,7 +189,7 @@ bool EvaluateCost(ItemImpl& item) {
             // A material slot that is there but blank names no material (an empty line in a
             // candidate list, say): that is no price, never the price of the cards' material.
             std::string text = wb::SlotText(chosen);
-            if (Trim(text).empty()) return false;
+            if (Trim(text).empty()) return refuse("its \"" + part.slot + "\" is blank: no material to price");
             material = text;
             if (trial.slot.empty()) {
                 trial.slot = part.slot;
@@ -191,25 +198,38 @@ bool EvaluateCost(ItemImpl& item) {
             }
         }
         CqvGenericObject priced(0, cost_db.c_str(), material.c_str(), 0, nullptr, 0);
-        if (!priced.IsValid() || !priced.Exists()) return false;
+        if (!priced.IsValid() || !priced.Exists())
+            return refuse("COST has no price for \"" + material + "\"");
         double cost_per_kg = 0, density = 0;
         std::string cost_units, density_units;
-        if (!priced.GetValue("Cost per kg", cost_per_kg, cost_units)) return false;
-        if (!priced.GetValue("Density", density, density_units)) return false;
-        if (!ToUnits(density, density_units, "KG/M3")) return false;
+        if (!priced.GetValue("Cost per kg", cost_per_kg, cost_units))
+            return refuse("COST \"" + material + "\" has no \"Cost per kg\"");
+        if (!priced.GetValue("Density", density, density_units))
+            return refuse("COST \"" + material + "\" has no \"Density\"");
+        if (!ToUnits(density, density_units, "KG/M3"))
+            return refuse("COST \"" + material + "\": density units \"" + density_units +
+                          "\" are not a density");
         // A price or density below 0 would make the part cost less than nothing.
-        if (!values::PriceProblem(cost_per_kg).empty() || !values::DensityProblem(density).empty())
-            return false;
+        if (std::string why = values::PriceProblem(cost_per_kg); !why.empty())
+            return refuse("COST \"" + material + "\": " + why);
+        if (std::string why = values::DensityProblem(density); !why.empty())
+            return refuse("COST \"" + material + "\": " + why);
         double allowance = 0;
-        if (!Allowance(item, part.allowance_slot, allowance)) return false;
+        if (!Allowance(item, part.allowance_slot, allowance))
+            return refuse("allowance \"" + part.allowance_slot + "\" is not a length");
         total += cost_per_kg * density * (part.volume + part.area * allowance);
     }
+    // A sum past the range of a double is no price: written, it would read back as "inf", a
+    // positive cost the module could choose.
+    if (!std::isfinite(total))
+        return refuse("the direct cost is not a finite number (the prices, densities or "
+                      "sizes of its cards overflow)");
 
     SlotValue direct;
     direct.kind = SlotValue::kNumber;
     direct.number = total;
     direct.units = "USD";
-    if (!item.WriteNow("Direct Costs", direct)) return false;
+    if (!item.WriteNow("Direct Costs", direct)) return refuse("\"Direct Costs\" not written");
     if (!trial.slot.empty()) {
         trial.direct_cost = total;
         trial.cost_units = direct.units;

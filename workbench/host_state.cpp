@@ -30,6 +30,7 @@ struct Host::State {
     bool quiet = false;
     std::vector<Record> records;
     std::size_t evaluations = 0;
+    std::vector<std::string> problems;
 };
 
 Host::Host() : state_(std::make_unique<State>()) { Reset(); }
@@ -83,9 +84,15 @@ const std::vector<Record>& Host::Records() const { return state_->records; }
 void Host::ClearRecords() {
     state_->records.clear();
     state_->evaluations = 0;
+    state_->problems.clear();
 }
 void Host::CountEvaluation() { ++state_->evaluations; }
 std::size_t Host::Evaluations() const { return state_->evaluations; }
+void Host::NoteProblem(std::string text) {
+    // A failing store can fail every call of a run: the first ones say enough.
+    if (state_->problems.size() < 100) state_->problems.push_back(std::move(text));
+}
+const std::vector<std::string>& Host::Problems() const { return state_->problems; }
 void Host::AddRecord(Record record) { state_->records.push_back(std::move(record)); }
 
 namespace {

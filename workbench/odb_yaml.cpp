@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "c_number.h"
+#include "name_text.h"
 #include "odb_store.h"
 #include "value_checks.h"
 #include "workbench.h"
@@ -100,6 +101,12 @@ class Reader {
         return result;
     }
 
+    // Names hold no control characters (name_text.h).
+    void PlainName(const YAML::Node& at, const std::string& name, const std::string& what) const {
+        std::string bad = ControlCharacterIn(name);
+        if (!bad.empty()) Fail(at, what + " holds " + bad + "; a name must be plain text");
+    }
+
     ObjectText Object(const YAML::Node& entry) {
         if (!entry.IsMap()) Fail(entry, "an object must be a mapping with 'name' and 'slots'");
         ObjectText object;
@@ -112,6 +119,7 @@ class Reader {
                 has_name = true;
                 object.name = Text(value, "'name'");
                 if (object.name.empty()) Fail(value, "an object name must not be empty");
+                PlainName(value, object.name, "the object name");
             } else if (key == "inherits") {
                 if (has_inherits) Fail(kv.first, "'inherits' given twice");
                 has_inherits = true;
@@ -137,6 +145,7 @@ class Reader {
         std::set<std::string> seen;
         for (const auto& kv : slots) {
             std::string name = Text(kv.first, "a slot name");
+            PlainName(kv.first, name, "a slot name in object '" + object.name + "'");
             if (!seen.insert(name).second)
                 Fail(kv.first, "slot '" + name + "' given twice in object '" + object.name + "'");
             object.slots.emplace_back(name, Value(kv.second, name));
@@ -309,10 +318,18 @@ void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
     std::vector<ObjectText> objects = Reader(source, fs::path(db_path).filename().string()).Read(yaml_text);
 
     std::string temporary = TemporaryBeside(db_path);
-    auto failed = [&](const std::string& why) {
-        RemoveQuietly(temporary);
-        return InputError(db_path, 0, why);
-    };
+    // Removes the temporary file on every way out but the last rename; declared before the
+    // connection, so the file is closed first (Windows removes no file that is open).
+    struct RemoveUnlessKept {
+        const std::string& path;
+        bool keep = false;
+        ~RemoveUnlessKept() {
+            if (keep) return;
+            odb::DropCachedConnections();
+            RemoveQuietly(path);
+        }
+    } cleanup{temporary};
+    auto failed = [&](const std::string& why) { return InputError(db_path, 0, why); };
     std::string error;
     {
         auto conn = odb::Connection::Open(temporary, odb::Connection::Mode::kCreateNew, &error);
@@ -343,6 +360,7 @@ void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
     }
     fs::rename(temporary, db_path, ec);
     if (ec) throw failed("cannot replace the database: " + ec.message());
+    cleanup.keep = true;
 }
 
 std::string LoadObjectDatabaseFile(const std::string& yaml_path, const std::string& out_dir) {

@@ -13,6 +13,9 @@ namespace wb::project {
 
 namespace {
 
+// How long a statement waits for another process's lock on the store before it fails.
+constexpr int kBusyTimeoutMs = 5000;
+
 constexpr const char* kFormat = "matsel project store";
 constexpr const char* kVersion = "1";
 
@@ -166,7 +169,7 @@ bool Query::IsNull(int column) const { return sqlite3_column_type(stmt_, column)
 // ---- ProjectDb
 
 ProjectDb::ProjectDb(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
     std::string why;
     if (sqlite::Harden(db_, &why) &&
@@ -301,7 +304,13 @@ std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
     try {
         foreign = sqlite::ForeignSchema(db->db_, kSchema);
         if (foreign.empty()) db->LoadMeta();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A store another process is writing is still a store: say so, not "not one".
+        const int code = sqlite3_errcode(raw) & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw DbError("busy: another process kept it locked for more than " +
+                          std::to_string(kBusyTimeoutMs / 1000) + " s (" + e.what() +
+                          "); run again when it has ended");
         throw DbError("not a project store");
     }
     if (!foreign.empty())

@@ -164,6 +164,10 @@ public:
     // A handle made for the module, held for its lifetime (see the file comment).
     void Hold() { ++holds_; }
     void Release();
+    // Ends the shared read transaction now, though handles are held (the next read starts
+    // another): between calls of the module, so that a process that keeps its handles does
+    // not keep other processes from writing the store.
+    void EndSharedRead() { EndRead(); }
     // Non-zero while remembered answers hold; it changes whenever an object may have come or
     // gone since (an insert, a removal, another transaction), so a handle that saw its object
     // at one stamp need not ask again at the same stamp.

@@ -10,6 +10,11 @@
 #include "project_impl.h"
 #include "workbench.h"
 
+namespace {
+// A store failure the module only sees as 0: kept for the command line's diagnosis.
+void NoteFailure(const std::exception& e) { wb::Host::Get().NoteProblem(e.what()); }
+}  // namespace
+
 namespace wb::project {
 
 namespace {
@@ -22,7 +27,8 @@ T* Owner(const CqvBase* owner) {
     if (!impl) return nullptr;
     try {
         return impl->Valid() ? impl : nullptr;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return nullptr;
     }
 }
@@ -68,7 +74,8 @@ CqvImpl* OpenItemInStore(const char* name, int class_code, CqvBase* owner, int c
         }
         tx.Commit();
         return new ItemImpl(parent->Db(), *row);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return new NullImpl;
     }
 }
@@ -76,7 +83,8 @@ CqvImpl* OpenItemInStore(const char* name, int class_code, CqvBase* owner, int c
 bool IsValid(const CqvImpl* impl) {
     try {
         return impl && impl->Valid();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return false;
     }
 }
@@ -110,7 +118,8 @@ template <typename F>
 bool Guarded(F&& f) {
     try {
         return f();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return false;
     }
 }
@@ -279,7 +288,8 @@ int CqvProjectObject::Commit() {
     ItemImpl* item = Item(impl_);
     try {
         return item && item->Commit() ? 1 : 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return 0;
     }
 }
@@ -290,7 +300,8 @@ int CqvProjectObject::Delete() {
     ItemImpl* item = Item(impl_);
     try {
         return item && item->Delete() ? 1 : 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return 0;
     }
 }
@@ -303,7 +314,8 @@ int EvaluateItem(CqvImpl* impl, int* result1, int* result2, int* result3) {
     if (!item || item->Row().class_code != kClassItem) return 0;
     try {
         return item->Valid() && EvaluateCost(*item) ? 1 : 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return 0;
     }
 }
@@ -331,7 +343,8 @@ int CqvProjectObject::GetPortFunction(const char* connector, std::string& text) 
         if (!row || !row->port_function) return 0;
         text = *row->port_function;
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return 0;
     }
 }
@@ -349,7 +362,8 @@ CqvConnectorList* CqvProjectObject::GetConnectors(int direction, int option, voi
         for (const ConnectorRow& row : rows)
             list->Append(CqvConnectorInfoNode(std::to_string(item->Id()), row.name));
         return list;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return nullptr;
     }
 }
@@ -362,7 +376,8 @@ int CqvProjectObject::GetCategoryCode(std::string& text) const {
         if (!row || !row->category) return 0;
         text = *row->category;
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return 0;
     }
 }
@@ -375,7 +390,8 @@ int CqvProjectObject::GetItemTypeCode(std::string& text) const {
         if (!row || !row->item_type) return 0;
         text = *row->item_type;
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return 0;
     }
 }
@@ -402,7 +418,8 @@ CqvConnector* CqvConnectorInfoNode::InstantiateConnector(CqvProject* project, in
         auto row = store->Db()->Connector(component, name_);
         if (!row) return nullptr;
         return new CqvConnector(new ConnectorImpl(row->name, row->object_name, row->class_id));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
         return nullptr;
     }
 }
@@ -425,7 +442,8 @@ CqvImpl* OpenStream(const char* name, int type, CqvProject* project) {
     try {
         if (auto row = store->Db()->FindStream(type, name))
             return new StreamImpl(store->Db(), *row);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
     }
     return new NullImpl;
 }
@@ -437,7 +455,8 @@ CqvImpl* OpenSimCaseObject(const char* name, int class_code, CqvSimCase* simcase
     try {
         if (auto row = sim->Db()->Find(sim->Id(), class_code, name))
             return new StoredImpl(sim->Db(), *row);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
     }
     return new NullImpl;
 }
@@ -448,7 +467,8 @@ CqvImpl* OpenConfig(CqvProject* project, int type) {
     try {
         std::vector<ObjectRow> rows = store->Db()->Children(store->Id(), kClassConfig);
         if (!rows.empty()) return new StoredImpl(store->Db(), rows.front());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        NoteFailure(e);
     }
     return new NullImpl;
 }

@@ -253,8 +253,9 @@ CqvProjectObject* ProjectStore::OpenComponent(const std::string& name) {
         std::optional<ObjectRow> row = state_->db->FindComponent(name);
         if (!row) return nullptr;
         return new CqvProjectObject(new project::ItemImpl(state_->db, *row));
-    } catch (const std::exception&) {
-        return nullptr;
+    } catch (const std::exception& e) {
+        // A store that cannot be read now (busy, say) is not one without the component.
+        throw InputError(state_->path, 0, e.what());
     }
 }
 
@@ -263,6 +264,8 @@ std::vector<std::string> ProjectStore::ComponentNames() const {
     for (const ObjectRow& row : state_->db->Components()) names.push_back(row.name);
     return names;
 }
+
+void ProjectStore::LetOthersWrite() { state_->db->EndSharedRead(); }
 
 std::string ProjectStore::DescriptionPath(const std::string& component) const {
     std::optional<ObjectRow> row = state_->db->FindComponent(component);

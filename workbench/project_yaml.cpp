@@ -10,6 +10,7 @@
 #include "c_number.h"
 #include "value_checks.h"
 #include "unit_table.h"
+#include "name_text.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -70,7 +71,14 @@ public:
     std::string Name(const YAML::Node& node, const std::string& what) const {
         std::string name = Text(node, what);
         if (name.empty()) Fail(node, what + " must not be empty");
+        PlainName(node, name, what);
         return name;
+    }
+
+    // Names hold no control characters (name_text.h).
+    void PlainName(const YAML::Node& node, const std::string& name, const std::string& what) const {
+        std::string bad = ControlCharacterIn(name);
+        if (!bad.empty()) Fail(node, what + " holds " + bad + "; a name must be plain text");
     }
 
     int Integer(const YAML::Node& node, const std::string& what) const {
@@ -131,6 +139,7 @@ public:
         SlotList slots;
         if (node.IsNull()) return slots;
         for (const Entry& entry : Map(node, what, nullptr)) {
+            PlainName(entry.key_node, entry.key, "a slot name in " + what);
             slots.emplace_back(entry.key, Value(entry.value, "'" + entry.key + "'"));
             if (!check) continue;
             const std::string problem = check(entry.key, slots.back().second);

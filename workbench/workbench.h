@@ -70,6 +70,11 @@ public:
     std::size_t Evaluations() const;
     // Appends a record (the host services call this as they show something).
     void AddRecord(Record record);
+    // What went wrong inside host calls that could only answer 0 to the module (a store
+    // busy with another writer, a trial item that could not be costed), in order, for the
+    // command line to say why a run fell short. Cleared with the records; not part of --log.
+    void NoteProblem(std::string text);
+    const std::vector<std::string>& Problems() const;
     // Writes the records as the --log format: one tab-separated line each. Opening and closing
     // the status window give no line; a backslash, tab, line feed or carriage return inside a
     // text is written as \\, \t, \n, \r so that each record stays one line.
@@ -132,10 +137,15 @@ public:
     CqvProject* Project();
     CqvSimCase* SimCase();  // null when the project has no simulation case
     // The component of that name in any area (a new handle the caller deletes), or null.
+    // Throws InputError when the store cannot be read (busy with another writer, say).
     CqvProjectObject* OpenComponent(const std::string& name);
     std::vector<std::string> ComponentNames() const;
     // Path of the component's description database (the ninth argument of a run).
     std::string DescriptionPath(const std::string& component) const;
+    // Lets other processes write the store again: while the project handle lives, the reads
+    // share one read transaction, which would block their writes. Call it whenever the
+    // module is not running.
+    void LetOthersWrite();
 
 private:
     ProjectStore();

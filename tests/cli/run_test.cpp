@@ -43,9 +43,11 @@ TEST_F(RunTest, SelectionThatRanExitsZeroAndWritesItsFilesInTheWorkDirectory) {
     EXPECT_NE(ran.out.find("Shell material        CS                    grade C "),
               std::string::npos)
         << "the chosen material of each slot is printed on stdout: " << ran.out;
-    const std::string report = (fs::path(Work()) / "MATL_SEL.MRP").string();
+    // The run's own copy: MATL_SEL.MRP belongs to the next run once this one has ended.
+    const std::string report = (fs::path(Work()) / "V-1.MRP").string();
     EXPECT_NE(ran.err.find("matsel: report " + report + "\n"), std::string::npos)
         << "without a report viewer the report's path is shown, --quiet or not: " << ran.err;
+    EXPECT_EQ(fixture::ReadFile(report), fixture::ReadFile(Work() + "/MATL_SEL.MRP"));
 }
 
 TEST_F(RunTest, FailedCallExitsOneWithOneLineSayingWhy) {
@@ -240,3 +242,134 @@ TEST_F(RunTest, ValuesCommittedPersistWhenRunningOnTheStore) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+// With the cost question answered OK, a cost optimisation that chose nothing for a slot with
+// candidates is a failed run, with the reason the cost evaluator gave.
+TEST(RunOptimisation, ChoosingNothingFailsTheRunWithTheReason) {
+    struct Case {
+        const char* name;
+        std::string cost;  // COST.yaml
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"prices that overflow to inf",
+         "objects:\n"
+         "  - {name: CS, slots: {Cost per kg: {number: 1e308, units: USD/KG}, Density: {number: "
+         "7850, units: KG/M3}}}\n"
+         "  - {name: SS, slots: {Cost per kg: {number: 1e308, units: USD/KG}, Density: {number: "
+         "7900, units: KG/M3}}}\n",
+         "the direct cost is not a finite number"},
+        {"no prices", "objects: []\n", "COST has no price for \"SS\""},
+    };
+    for (const Case& c : cases) {
+        fixture::TempDir dir;
+        clitest::WriteSmallKb(dir.Path(), {{"COST", c.cost}});
+        fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+        clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                   "work", "--component", "V-1", "--yes", "--quiet"},
+                                  dir.Path());
+        EXPECT_EQ(ran.exit_code, 1) << c.name << ": " << ran.err;
+        EXPECT_NE(ran.err.find("matsel: V-1: the cost optimisation chose nothing for \"Shell "
+                               "material\" (cost of \""),
+                  std::string::npos)
+            << c.name << ": " << ran.err;
+        EXPECT_NE(ran.err.find(c.reason), std::string::npos) << c.name << ": " << ran.err;
+        EXPECT_NE(ran.err.find("matsel: report "), std::string::npos)
+            << c.name << ": the report is still kept: " << ran.err;
+    }
+}
+
+// A control character in any name of a project or an object database is refused with its
+// place; nothing is written.
+TEST(RunNames, ControlCharactersInNamesAreRefusedWithTheirPlace) {
+    struct Case {
+        const char* name;
+        std::string file;  // relative to the test folder
+        std::string from, to;
+        const char* message;
+    };
+    const std::string plant = clitest::SmallPlant();
+    const Case cases[] = {
+        {"NUL in a component name", "plant.yaml", std::string("name: ") + clitest::kVessel2, "name: \"V-1\\0b\"",
+         "plant.yaml:19: a component's name holds a NUL byte (U+0000) at byte 4"},
+        {"tab in a stream name", "plant.yaml", "name: S1,", "name: \"S\\t1\",",
+         "plant.yaml:7: a stream's name holds a tab (U+0009) at byte 2"},
+        {"escape in an area name", "plant.yaml", "name: A1", "name: \"A\\e1\"",
+         "plant.yaml:9: an area's name holds a control character (U+001B) at byte 2"},
+        {"line feed in a slot name", "plant.yaml", "cards:", "\"car\\nds\":",
+         "plant.yaml:15: a slot name in the slots of V-1 holds a line feed (U+000A) at byte 4"},
+        {"C1 control in a material name", "kb/MATERIAL.yaml", "CS", "\"C\\u0085S\"",
+         "a control character (U+0085) at byte 2"},
+    };
+    for (const Case& c : cases) {
+        fixture::TempDir dir;
+        clitest::WriteSmallKb(dir.Path());
+        fixture::WriteFile(dir / "plant.yaml", plant);
+        fixture::WriteFile(dir / c.file, Replaced(fixture::ReadFile(dir / c.file), c.from, c.to));
+        clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                   "work", "--component", "V-1", "--yes", "--quiet"},
+                                  dir.Path());
+        EXPECT_EQ(ran.exit_code, 2) << c.name << ": " << ran.err;
+        EXPECT_NE(ran.err.find(c.message), std::string::npos) << c.name << ": " << ran.err;
+        EXPECT_FALSE(fs::exists(dir / "work")) << c.name << ": nothing written";
+    }
+}
+
+// run --all with a component name too long for a file name and a component that fails: every
+// other component still runs, the long one's report is kept under a digest name holding the
+// name whole, matsel results says where it is, and the failure gives exit 1 and its reason.
+TEST(RunAll, LongNameRunsAndOneFailureDoesNotEndTheRun) {
+    const std::string long_name = "V-3 " + std::string(296, 'x');
+    const std::string extra = "      - name: " + long_name + R"(
+        category: VES
+        item_type: VERT
+        slots:
+          cards: "part=Shell material; material=CS; volume=1; area=10; allowance=Corrosion allowance"
+        description: {Shell material: CS}
+        connectors:
+          - {name: N1, port_function: Inlet, stream: S1}
+      - name: BROKEN
+        category: NONE
+        item_type: VERT
+        connectors:
+          - {name: N1, port_function: Inlet, stream: S1}
+)";
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    // The extras first, so that V-1 and V-2 run after the failure.
+    std::string plant = clitest::SmallPlant();
+    const std::string head = "    components:\n";
+    plant.insert(plant.find(head) + head.size(), extra);
+    fixture::WriteFile(dir / "plant.yaml", plant);
+    clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                               "work", "--all", "--yes", "--quiet"},
+                              dir.Path());
+    EXPECT_EQ(ran.exit_code, 1) << ran.err;
+    EXPECT_NE(ran.err.find("matsel: BROKEN: DESCRIP has no selection logic"), std::string::npos)
+        << ran.err;
+    for (const char* name : {"V-1", clitest::kVessel2})
+        EXPECT_TRUE(fs::exists(dir / ("work/" + std::string(name) + ".MRP"))) << name;
+    std::string kept;
+    for (const auto& entry : fs::directory_iterator(dir / "work"))
+        if (entry.path().filename().string().rfind("V-3 xx", 0) == 0) kept = entry.path().string();
+    ASSERT_FALSE(kept.empty()) << "the long name's report copy";
+    EXPECT_LT(fs::path(kept).filename().string().size(), 100u) << kept;
+    EXPECT_NE(fixture::ReadFile(kept).find(std::string(30, ' ') + long_name + "\n"),
+              std::string::npos)
+        << "the name whole inside";
+    clitest::Ran results =
+        Matsel({"results", "--workdir", "work", "--component", long_name}, dir.Path());
+    EXPECT_EQ(results.exit_code, 0) << results.err;
+    EXPECT_NE(results.err.find("matsel: report " + kept + "\n"), std::string::npos) << results.err;
+}

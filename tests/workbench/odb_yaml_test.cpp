@@ -144,8 +144,8 @@ TEST(OdbYaml, ScalarsAreTextsAndRoundTrip) {
 TEST(OdbYaml, LongSlotNamesRoundTrip) {
     const std::vector<std::string> names = {
         std::string(1000, 'k'), std::string(1001, 'k'), std::string(5000, 'k'),
-        "units: MM, " + std::string(1100, 'x') + " \x1c \"end",
-        std::string(400, '\x1c'),  // four bytes each when quoted
+        "units: MM, " + std::string(1100, 'x') + " \\ \"end",
+        "\"" + std::string(600, '"'),  // two bytes each when quoted
         std::string(2000, '\xe7'),
     };
     fixture::TempDir dir;
