@@ -108,7 +108,7 @@ double ShownTemperature(double fahrenheit, char unit) {
 }
 
 PlantReport GatherReport(const std::string& workdir, const std::string& project,
-                         const std::string& kb, char temperature_units) {
+                         const std::string& kb, char temperature_units, bool conditions) {
     PlantReport report;
     report.header.temperature_units = temperature_units;
     const std::string dir = Absolute(workdir);
@@ -124,7 +124,7 @@ PlantReport GatherReport(const std::string& workdir, const std::string& project,
         if (std::optional<ComponentCosts> costs = LoadComponentCosts(dir, name))
             report.components.push_back(std::move(*costs));
     ReadProjectHeader(project, report.header);
-    AttachConditions(report.components, dir, project, kb);
+    if (conditions) AttachConditions(report.components, dir, project, kb);
     return report;
 }
 
@@ -139,7 +139,7 @@ int ReportCommand(const ReportOptions& options) {
         units = options.temperature_units[0];
     }
     const PlantReport report =
-        GatherReport(options.workdir, options.project, options.kb, units);
+        GatherReport(options.workdir, options.project, options.kb, units, !options.html.empty());
     if (!options.html.empty()) WriteFileAtomically(Absolute(options.html), HtmlReport(report));
     if (!options.csv.empty()) WriteFileAtomically(Absolute(options.csv), CsvReport(report));
     if (!options.xlsx.empty()) WriteXlsxReport(report, Absolute(options.xlsx));

@@ -59,7 +59,7 @@ constexpr const char* kStyle = R"(
 body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;font-size:10.5pt;color:#212121;margin:1.5em auto;max-width:60em;padding:0 1em}
 h1{font-size:18pt;margin:0 0 .4em}h2{font-size:14pt;margin:1.4em 0 .4em;border-bottom:1px solid #bdbdbd}h3{font-size:11.5pt;margin:1em 0 .3em}
 table{border-collapse:collapse;margin:.3em 0 .8em}th,td{border:1px solid #bdbdbd;padding:.2em .5em;text-align:left;vertical-align:top}
-th{background:#eeeeee}td.num{text-align:right;font-variant-numeric:tabular-nums}
+th{background:#eeeeee}td.temperature{white-space:nowrap}td.num{text-align:right;font-variant-numeric:tabular-nums}
 table.meta th{width:12em}tr.chosen td{font-weight:bold;background:#e8f5e9}
 span.grade{display:inline-block;min-width:2.4em;text-align:center;color:#fff;border-radius:3px;padding:0 .3em}
 svg{display:block;margin:.2em 0 1em}svg text{font-family:inherit;font-size:11px}
@@ -114,11 +114,13 @@ void CostChart(std::ostream& out, const SlotCosts& slot) {
 
 const char* UnitName(char unit) { return unit == 'C' ? "\xC2\xB0" "C" : "\xC2\xB0" "F"; }
 
-// "60 °C (140 °F)": the header's unit first, the other in brackets.
+// "60 °C (140 °F)": the header's unit first, the other in brackets; four significant digits,
+// a no-break space before each unit.
 std::string Temperatures(double fahrenheit, char unit) {
     const char other = unit == 'C' ? 'F' : 'C';
-    return wb::num::FormatG(ShownTemperature(fahrenheit, unit)) + " " + UnitName(unit) + " (" +
-           wb::num::FormatG(ShownTemperature(fahrenheit, other)) + " " + UnitName(other) + ")";
+    return wb::num::FormatG(ShownTemperature(fahrenheit, unit), 4) + "\xC2\xA0" + UnitName(unit) +
+           " (" + wb::num::FormatG(ShownTemperature(fahrenheit, other), 4) + "\xC2\xA0" +
+           UnitName(other) + ")";
 }
 
 // The grade-window chart of one slot: for each candidate a row along the temperature axis with
@@ -275,6 +277,11 @@ std::string HtmlReport(const PlantReport& report) {
         out << "<tr><th>" << name << "</th><td>" << Escape(value) << "</td></tr>\n";
     out << "</tbody></table>\n";
 
+    out << "<p class=\"legend\" id=\"grade-legend\">Grades, best first:";
+    for (int i = 0; i < kGradeCount; ++i)
+        out << " <span class=\"grade\" style=\"background:" << kGradeColours[i] << "\">"
+            << Escape(kGradeScale[i]) << "</span>";
+    out << "</p>\n";
     out << "<h2>Summary</h2>\n<table id=\"summary\"><thead><tr><th>Component</th><th>Slot</th>"
            "<th>Fluid</th><th>Temperature</th><th>Chosen material</th><th>Grade</th><th>Allowance</th><th>Direct cost</th></tr>"
            "</thead><tbody>\n";
@@ -283,7 +290,7 @@ std::string HtmlReport(const PlantReport& report) {
             const Candidate* chosen = slot.Chosen();
             out << "<tr><td>" << Escape(component.component) << "</td><td>" << Escape(slot.slot)
                 << "</td><td>" << (slot.conditions ? Escape(slot.conditions->fluid) : "-")
-                << "</td><td class=\"num\">"
+                << "</td><td class=\"num temperature\">"
                 << (slot.conditions ? Escape(Temperatures(slot.conditions->temperature_f,
                                                           h.temperature_units))
                                     : "-")

@@ -33,9 +33,12 @@ struct PlantReport {
 // changed) with the knowledge base kb (empty: WORKDIR/kb when it is a folder, else WORKDIR).
 // Throws wb::InputError when there is no MSRESULT or the project cannot be read.
 // temperature_units: 'C' or 'F', or 0 for the project's choice (degrees C under a non-zero
-// unit system, else F). Throws std::runtime_error when the conditions cannot be found.
+// unit system, else F). With conditions, each slot's process conditions and rule windows too
+// (AttachConditions; the tables alone need none): throws std::runtime_error when they cannot
+// be found.
 PlantReport GatherReport(const std::string& workdir, const std::string& project,
-                         const std::string& kb, char temperature_units = 0);
+                         const std::string& kb, char temperature_units = 0,
+                         bool conditions = true);
 
 // A temperature in degrees F (as the module holds it) in unit ('C' or 'F'), through the
 // workbench's unit table.
