@@ -134,6 +134,11 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
         return;
     }
     const tools::EntryConditions& c = *slot.conditions;
+    if (!c.matches_run)
+        out << "<p class=\"note warning\">Selected again under these conditions, the slot "
+               "gets other candidates than the run stored: the project or the knowledge base "
+               "has changed since the run. Run the selection again before relying on this "
+               "chart.</p>\n";
     if (c.corrosion_object.empty()) {
         out << "<p class=\"note\">No corrosion object was found for the fluid "
             << Escape(c.fluid) << ".</p>\n";
@@ -290,6 +295,9 @@ std::string HtmlReport(const PlantReport& report) {
             const Candidate* chosen = slot.Chosen();
             out << "<tr><td>" << Escape(component.component) << "</td><td>" << Escape(slot.slot)
                 << "</td><td>" << (slot.conditions ? Escape(slot.conditions->fluid) : "-")
+                << (slot.conditions && !slot.conditions->matches_run
+                        ? " (not as in the run: the project or knowledge base has changed)"
+                        : "")
                 << "</td><td class=\"num temperature\">"
                 << (slot.conditions ? Escape(Temperatures(slot.conditions->temperature_f,
                                                           h.temperature_units))

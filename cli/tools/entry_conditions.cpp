@@ -38,7 +38,8 @@ std::string ConditionsToTsv(const std::vector<EntryConditions>& entries) {
                EscapeTsvField(e.side) + '\t' + EscapeTsvField(e.fluid) + '\t' +
                Number(e.temperature_f) + '\t' + EscapeTsvField(e.corrosion_object) + '\t' +
                (e.tolerance_known ? "1" : "0") + '\t' + Number(e.temperature_tolerance) + '\t' +
-               std::to_string(e.pass) + '\t' + std::to_string(e.sweep) + '\n';
+               std::to_string(e.pass) + '\t' + std::to_string(e.sweep) + '\t' +
+               (e.matches_run ? "1" : "0") + '\n';
         for (const RuleWindow& w : e.windows)
             out += "W\t" + EscapeTsvField(w.material) + '\t' + EscapeTsvField(w.grade) + '\t' +
                    Number(w.low_f) + '\t' + Number(w.high_f) + '\t' + (w.placed ? "1" : "0") + '\n';
@@ -54,7 +55,7 @@ std::vector<EntryConditions> ConditionsFromTsv(const std::string& tsv) {
         if (end == std::string::npos) end = tsv.size();
         const std::vector<std::string> f = Fields(tsv.substr(start, end - start));
         start = end + 1;
-        if (f[0] == "E" && f.size() == 11) {
+        if (f[0] == "E" && f.size() == 12) {
             EntryConditions e;
             e.component = f[1];
             e.slot = f[2];
@@ -66,6 +67,7 @@ std::vector<EntryConditions> ConditionsFromTsv(const std::string& tsv) {
             e.temperature_tolerance = ReadNumber(f[8]);
             e.pass = static_cast<int>(ReadNumber(f[9]));
             e.sweep = static_cast<int>(ReadNumber(f[10]));
+            e.matches_run = f[11] == "1";
             entries.push_back(std::move(e));
         } else if (f[0] == "W" && f.size() == 6 && !entries.empty()) {
             entries.back().windows.push_back(

@@ -30,13 +30,16 @@ struct EntryConditions {
     std::string corrosion_object; // "" when none was found for the fluid
     bool tolerance_known = false; // a sweep of the deciding pass read the rule lines
     double temperature_tolerance = 0;  // the widening of that sweep, degrees F on each side
+    // The selector's candidates now equal those MSRESULT holds for the slot: false when the
+    // project or knowledge base has changed since the run, so these are not its conditions.
+    bool matches_run = true;
     int pass = 0;                 // the deciding pass and sweep, from 1
     int sweep = 0;
     std::vector<RuleWindow> windows;  // in the corrosion object's slot order, then line order
 };
 
 // One line per entry ("E", component, slot, side, fluid, temperature, object, tolerance known,
-// tolerance, pass, sweep) followed by one line per window ("W", material, grade, low, high,
+// tolerance, pass, sweep, matches run) followed by one line per window ("W", material, grade, low, high,
 // placed); numbers written so that they read back exactly. Lines of any other form are skipped.
 std::string ConditionsToTsv(const std::vector<EntryConditions>& entries);
 std::vector<EntryConditions> ConditionsFromTsv(const std::string& tsv);

@@ -57,6 +57,17 @@ void TakeSelection(const SelectionRecord& selection, EntryConditions& e) {
     }
 }
 
+// The selector's handed-back lists equal the grades MSRESULT stored for the slot.
+bool SameAsStored(const SelectionRecord& selection, const core::MaterialSlotResult& stored) {
+    if (selection.lists.size() != stored.grades.size()) return false;
+    for (std::size_t i = 0; i < stored.grades.size(); ++i) {
+        std::vector<std::string> list{stored.grades[i].grade};
+        list.insert(list.end(), stored.grades[i].materials.begin(), stored.grades[i].materials.end());
+        if (list != selection.lists[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) {
@@ -139,6 +150,7 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
                             .first;
             }
             TakeSelection(known->second, e);
+            e.matches_run = SameAsStored(known->second, slot);
             gathered.push_back(std::move(e));
         }
     }
