@@ -49,6 +49,7 @@ struct ReportOptions {
     std::string html;  // each empty: not written
     std::string csv;
     std::string xlsx;
+    std::string temperature_units;  // "C", "F", or empty: by the project's unit system
 };
 int ReportCommand(const ReportOptions& options);
 

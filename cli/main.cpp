@@ -155,6 +155,8 @@ void DefineReport(CLI::App& app, std::function<int()>& action, cli::ReportOption
     cmd->add_option("--html", report.html, "Write a self-contained HTML page here");
     cmd->add_option("--csv", report.csv, "Write one row per candidate here (CSV)");
     cmd->add_option("--xlsx", report.xlsx, "Write a workbook with a chart per slot here (XLSX)");
+    cmd->add_option("--temperature-units", report.temperature_units,
+                    "C or F (default: C when the project's unit system is metric, else F)");
     cmd->callback([&] { action = [&] { return cli::ReportCommand(report); }; });
 }
 

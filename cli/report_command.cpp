@@ -15,6 +15,7 @@
 #include "host/qv_project.h"
 #include "host/qv_services.h"
 #include "report_model.h"
+#include "unit_table.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,7 @@ void ReadProjectHeader(const std::string& project, ReportHeader& header) {
                                            (scratch / "project.store").string());
     }
     header.project = fs::path(path).stem().string();
+    if (header.temperature_units == 0) header.temperature_units = units_get_unit_type() ? 'C' : 'F';
     if (CqvProject* p = store->Project()) {
         std::string code;
         CqvProjectConfig config(p, 2205, nullptr, 0);
@@ -100,9 +102,15 @@ void ReadProjectHeader(const std::string& project, ReportHeader& header) {
 
 }  // namespace
 
+double ShownTemperature(double fahrenheit, char unit) {
+    if (unit != 'C') return fahrenheit;
+    return wb::units::Convert(fahrenheit, "DEG F", "DEG C").value_or(fahrenheit);
+}
+
 PlantReport GatherReport(const std::string& workdir, const std::string& project,
-                         const std::string& kb) {
+                         const std::string& kb, char temperature_units, bool conditions) {
     PlantReport report;
+    report.header.temperature_units = temperature_units;
     const std::string dir = Absolute(workdir);
     report.header.workdir = dir;
     std::error_code ec;
@@ -116,13 +124,22 @@ PlantReport GatherReport(const std::string& workdir, const std::string& project,
         if (std::optional<ComponentCosts> costs = LoadComponentCosts(dir, name))
             report.components.push_back(std::move(*costs));
     ReadProjectHeader(project, report.header);
+    if (conditions) AttachConditions(report.components, dir, project, kb);
     return report;
 }
 
 int ReportCommand(const ReportOptions& options) {
     if (options.html.empty() && options.csv.empty() && options.xlsx.empty())
         throw UsageError("report: give at least one of --html, --csv, --xlsx");
-    const PlantReport report = GatherReport(options.workdir, options.project, options.kb);
+    char units = 0;
+    if (!options.temperature_units.empty()) {
+        if (options.temperature_units != "C" && options.temperature_units != "F")
+            throw UsageError("report: --temperature-units takes C or F, not \"" +
+                             options.temperature_units + "\"");
+        units = options.temperature_units[0];
+    }
+    const PlantReport report =
+        GatherReport(options.workdir, options.project, options.kb, units, !options.html.empty());
     if (!options.html.empty()) WriteFileAtomically(Absolute(options.html), HtmlReport(report));
     if (!options.csv.empty()) WriteFileAtomically(Absolute(options.csv), CsvReport(report));
     if (!options.xlsx.empty()) WriteXlsxReport(report, Absolute(options.xlsx));

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "c_number.h"
+#include "core/grade_scale.h"
 #include "report_model.h"
 
 namespace cli {
@@ -34,15 +35,16 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-// The colour of a grade's bars and cells: green for the best grades to red for the worst;
-// grey for a text that is none of them.
+// The colour of each grade of the scale, by its position: green for the best grades to red
+// for the worst; grey for a text that is none of them.
+constexpr const char* kGradeColours[kGradeCount] = {"#2e7d32", "#689f38", "#9e9d24", "#f9a825",
+                                                    "#ef6c00", "#d84315", "#c62828", "#6d4c41"};
+constexpr const char* kNoGradeColour = "#757575";
+
 const char* GradeColour(const std::string& grade) {
-    static const std::pair<const char*, const char*> kColours[] = {
-        {"A", "#2e7d32"},   {"B++", "#689f38"}, {"B+", "#9e9d24"}, {"B", "#f9a825"},
-        {"C++", "#ef6c00"}, {"C+", "#d84315"},  {"C", "#c62828"}};
-    for (const auto& [name, colour] : kColours)
-        if (grade == name) return colour;
-    return "#757575";
+    for (int i = 0; i < kGradeCount; ++i)
+        if (grade == kGradeScale[i]) return kGradeColours[i];
+    return kNoGradeColour;
 }
 
 std::string Money(double value, const std::string& units) {
@@ -57,7 +59,7 @@ constexpr const char* kStyle = R"(
 body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;font-size:10.5pt;color:#212121;margin:1.5em auto;max-width:60em;padding:0 1em}
 h1{font-size:18pt;margin:0 0 .4em}h2{font-size:14pt;margin:1.4em 0 .4em;border-bottom:1px solid #bdbdbd}h3{font-size:11.5pt;margin:1em 0 .3em}
 table{border-collapse:collapse;margin:.3em 0 .8em}th,td{border:1px solid #bdbdbd;padding:.2em .5em;text-align:left;vertical-align:top}
-th{background:#eeeeee}td.num{text-align:right;font-variant-numeric:tabular-nums}
+th{background:#eeeeee}td.temperature{white-space:nowrap}td.num{text-align:right;font-variant-numeric:tabular-nums}
 table.meta th{width:12em}tr.chosen td{font-weight:bold;background:#e8f5e9}
 span.grade{display:inline-block;min-width:2.4em;text-align:center;color:#fff;border-radius:3px;padding:0 .3em}
 svg{display:block;margin:.2em 0 1em}svg text{font-family:inherit;font-size:11px}
@@ -110,6 +112,130 @@ void CostChart(std::ostream& out, const SlotCosts& slot) {
     out << "</svg>\n";
 }
 
+const char* UnitName(char unit) { return unit == 'C' ? "\xC2\xB0" "C" : "\xC2\xB0" "F"; }
+
+// "60 °C (140 °F)": the header's unit first, the other in brackets; four significant digits,
+// a no-break space before each unit.
+std::string Temperatures(double fahrenheit, char unit) {
+    const char other = unit == 'C' ? 'F' : 'C';
+    return wb::num::FormatG(ShownTemperature(fahrenheit, unit), 4) + "\xC2\xA0" + UnitName(unit) +
+           " (" + wb::num::FormatG(ShownTemperature(fahrenheit, other), 4) + "\xC2\xA0" +
+           UnitName(other) + ")";
+}
+
+// The grade-window chart of one slot: for each candidate a row along the temperature axis with
+// each rule line's window of the corrosion object as a band coloured by grade, the window
+// widened by the tolerance the engine had reached shaded behind it, and the process
+// temperature as a vertical line.
+void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
+    if (!slot.conditions) {
+        out << "<p class=\"note\">The process conditions of this slot could not be found "
+               "again (the project or knowledge base has changed since the run?).</p>\n";
+        return;
+    }
+    const tools::EntryConditions& c = *slot.conditions;
+    if (!c.matches_run)
+        out << "<p class=\"note warning\">Selected again under these conditions, the slot "
+               "gets other candidates than the run stored: the project or the knowledge base "
+               "has changed since the run. Run the selection again before relying on this "
+               "chart.</p>\n";
+    if (c.corrosion_object.empty()) {
+        out << "<p class=\"note\">No corrosion object was found for the fluid "
+            << Escape(c.fluid) << ".</p>\n";
+        return;
+    }
+    // The candidates in MSRESULT's order, each with its own rule lines.
+    std::vector<std::pair<const Candidate*, std::vector<const tools::RuleWindow*>>> rows;
+    for (const Candidate& candidate : slot.candidates) {
+        bool seen = false;
+        for (const auto& row : rows) seen = seen || row.first->material == candidate.material;
+        if (seen) continue;
+        std::vector<const tools::RuleWindow*> windows;
+        for (const tools::RuleWindow& w : c.windows)
+            if (w.material == candidate.material) windows.push_back(&w);
+        rows.emplace_back(&candidate, std::move(windows));
+    }
+    double low = ShownTemperature(c.temperature_f, unit), high = low;
+    for (const auto& row : rows)
+        for (const tools::RuleWindow* w : row.second) {
+            low = std::min(low, ShownTemperature(w->low_f, unit));
+            high = std::max(high, ShownTemperature(w->high_f, unit));
+        }
+    const double pad = std::max(5.0, (high - low) * 0.08);
+    low -= pad;
+    high += pad;
+    const int label = 200, plot = 480, row_height = 22, top = 6;
+    const int width = label + plot + 20;
+    const int height = top + static_cast<int>(rows.size()) * row_height + 34;
+    auto x = [&](double t) {
+        const double share = std::clamp((t - low) / (high - low), 0.0, 1.0);
+        return label + static_cast<int>(share * plot + 0.5);
+    };
+    const double tolerance = c.tolerance_known ? c.temperature_tolerance : 0;
+    // The tolerance in the shown unit: a width, so the scale's factor alone.
+    const double shown_tolerance =
+        unit == 'C' ? ShownTemperature(tolerance, 'C') - ShownTemperature(0, 'C') : tolerance;
+    out << "<svg class=\"windows\" width=\"" << width << "\" height=\"" << height
+        << "\" viewBox=\"0 0 " << width << " " << height << "\" role=\"img\" aria-label=\""
+        << Escape("Rule windows of " + c.corrosion_object + " for each candidate of " + slot.slot)
+        << "\">\n";
+    int y = top;
+    for (const auto& [candidate, windows] : rows) {
+        out << "<text x=\"" << label - 6 << "\" y=\"" << y + 15 << "\" text-anchor=\"end\">"
+            << Escape(candidate->material) << "</text>";
+        if (windows.empty())
+            out << "<text x=\"" << label + 4 << "\" y=\"" << y + 15
+                << "\" fill=\"#616161\">no rule line of its own (an equivalent or mapped "
+                   "material)</text>";
+        for (const tools::RuleWindow* w : windows) {
+            const double from = ShownTemperature(w->low_f, unit);
+            const double to = ShownTemperature(w->high_f, unit);
+            const char* colour = GradeColour(w->grade);
+            if (shown_tolerance > 0) {
+                const int a = x(from - shown_tolerance), b = x(to + shown_tolerance);
+                out << "<rect class=\"tolerance\" x=\"" << a << "\" y=\"" << y + 3
+                    << "\" width=\"" << std::max(1, b - a) << "\" height=\"" << row_height - 8
+                    << "\" fill=\"" << colour << "\" fill-opacity=\"0.22\"/>";
+            }
+            const int a = x(from), b = x(to);
+            out << "<rect class=\"window\" x=\"" << a << "\" y=\"" << y + 3 << "\" width=\""
+                << std::max(2, b - a) << "\" height=\"" << row_height - 8 << "\" fill=\""
+                << colour << "\"" << (w->placed ? " stroke=\"#000000\" stroke-width=\"1.5\"" : "")
+                << "><title>"
+                << Escape(w->material + ": grade " + w->grade + " from " +
+                          wb::num::FormatG(from) + " to " + wb::num::FormatG(to) + " " +
+                          UnitName(unit) + (w->placed ? ", the line that graded it" : ""))
+                << "</title></rect>";
+        }
+        out << "\n";
+        y += row_height;
+    }
+    // Axis, its ends, and the process temperature.
+    out << "<line x1=\"" << label << "\" y1=\"" << y + 2 << "\" x2=\"" << label + plot
+        << "\" y2=\"" << y + 2 << "\" stroke=\"#616161\"/>";
+    out << "<text x=\"" << label << "\" y=\"" << y + 16 << "\">" << wb::num::FormatG(low, 4)
+        << "</text><text x=\"" << label + plot << "\" y=\"" << y + 16
+        << "\" text-anchor=\"end\">" << wb::num::FormatG(high, 4) << " " << UnitName(unit)
+        << "</text>";
+    const int process = x(ShownTemperature(c.temperature_f, unit));
+    out << "<line class=\"process\" x1=\"" << process << "\" y1=\"" << top - 2 << "\" x2=\""
+        << process << "\" y2=\"" << y + 4 << "\" stroke=\"#0d47a1\" stroke-width=\"2\" "
+        << "stroke-dasharray=\"5,3\"/><text x=\"" << process << "\" y=\"" << y + 30
+        << "\" text-anchor=\"middle\" fill=\"#0d47a1\">process "
+        << Escape(Temperatures(c.temperature_f, unit)) << "</text>\n</svg>\n";
+    out << "<p class=\"note windows-note\">Fluid " << Escape(c.fluid) << ", corrosion object "
+        << Escape(c.corrosion_object) << ". Bands: each rule line's temperature window, coloured "
+           "by its grade; outlined: the lines that graded the material. ";
+    if (c.tolerance_known)
+        out << "Shaded: the window widened by the tolerance of \xC2\xB1"
+            << Escape(wb::num::FormatG(shown_tolerance)) << " " << UnitName(unit)
+            << " that the engine had reached when a line matched (pass " << c.pass << ", sweep "
+            << c.sweep << ").";
+    else
+        out << "No rule line matched in any sweep, so no tolerance is shown.";
+    out << "</p>\n";
+}
+
 void Alternatives(std::ostream& out, const SlotCosts& slot) {
     const Candidate* chosen = slot.Chosen();
     out << "<table class=\"alternatives\"><thead><tr><th>Material</th><th>Grade</th>"
@@ -156,13 +282,26 @@ std::string HtmlReport(const PlantReport& report) {
         out << "<tr><th>" << name << "</th><td>" << Escape(value) << "</td></tr>\n";
     out << "</tbody></table>\n";
 
+    out << "<p class=\"legend\" id=\"grade-legend\">Grades, best first:";
+    for (int i = 0; i < kGradeCount; ++i)
+        out << " <span class=\"grade\" style=\"background:" << kGradeColours[i] << "\">"
+            << Escape(kGradeScale[i]) << "</span>";
+    out << "</p>\n";
     out << "<h2>Summary</h2>\n<table id=\"summary\"><thead><tr><th>Component</th><th>Slot</th>"
-           "<th>Chosen material</th><th>Grade</th><th>Allowance</th><th>Direct cost</th></tr>"
+           "<th>Fluid</th><th>Temperature</th><th>Chosen material</th><th>Grade</th><th>Allowance</th><th>Direct cost</th></tr>"
            "</thead><tbody>\n";
     for (const ComponentCosts& component : report.components) {
         for (const SlotCosts& slot : component.slots) {
             const Candidate* chosen = slot.Chosen();
             out << "<tr><td>" << Escape(component.component) << "</td><td>" << Escape(slot.slot)
+                << "</td><td>" << (slot.conditions ? Escape(slot.conditions->fluid) : "-")
+                << (slot.conditions && !slot.conditions->matches_run
+                        ? " (not as in the run: the project or knowledge base has changed)"
+                        : "")
+                << "</td><td class=\"num temperature\">"
+                << (slot.conditions ? Escape(Temperatures(slot.conditions->temperature_f,
+                                                          h.temperature_units))
+                                    : "-")
                 << "</td><td>" << Escape(slot.chosen.empty() ? "(none)" : slot.chosen) << "</td>";
             GradeCell(out, chosen ? chosen->grade : component.results.GradeOf(slot.slot, slot.chosen));
             out << "<td class=\"num\">" << (chosen ? Escape(Allowance(*chosen)) : "-")
@@ -171,7 +310,8 @@ std::string HtmlReport(const PlantReport& report) {
                 << "</td></tr>\n";
         }
     }
-    out << "</tbody></table>\n<p class=\"note\">Direct cost: the component costed by the host "
+    out << "</tbody></table>\n<p class=\"note\">Fluid and temperature: the hottest stream "
+           "on the slot's side, as the module read them. Direct cost: the component costed by the host "
            "with that slot's candidate and its grade's allowance, the other slots as they were "
            "before the optimisation.</p>\n";
 
@@ -186,6 +326,7 @@ std::string HtmlReport(const PlantReport& report) {
             }
             Alternatives(out, slot);
             CostChart(out, slot);
+            WindowChart(out, slot, h.temperature_units);
         }
         out << "</section>\n";
     }

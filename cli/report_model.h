@@ -20,6 +20,8 @@ struct ReportHeader {
     std::string objective;  // "Desired Objective"
     std::string design_code;
     std::string workdir;
+    // The unit temperatures are shown in first ('C' or 'F'; the other follows in brackets).
+    char temperature_units = 'F';
 };
 
 struct PlantReport {
@@ -30,8 +32,17 @@ struct PlantReport {
 // The report of the work directory's results for project (YAML file or store; read, never
 // changed) with the knowledge base kb (empty: WORKDIR/kb when it is a folder, else WORKDIR).
 // Throws wb::InputError when there is no MSRESULT or the project cannot be read.
+// temperature_units: 'C' or 'F', or 0 for the project's choice (degrees C under a non-zero
+// unit system, else F). With conditions, each slot's process conditions and rule windows too
+// (AttachConditions; the tables alone need none): throws std::runtime_error when they cannot
+// be found.
 PlantReport GatherReport(const std::string& workdir, const std::string& project,
-                         const std::string& kb);
+                         const std::string& kb, char temperature_units = 0,
+                         bool conditions = true);
+
+// A temperature in degrees F (as the module holds it) in unit ('C' or 'F'), through the
+// workbench's unit table.
+double ShownTemperature(double fahrenheit, char unit);
 
 // A digest of the folder's regular files (names and contents, in name order): 16 hex digits
 // of 64-bit FNV-1a, enough to tell two knowledge bases apart, not a security check.

@@ -2,8 +2,14 @@
 #include "report_source.h"
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <stdexcept>
 
 #include "common.h"
+#include "tool_process.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +118,41 @@ std::optional<ComponentCosts> LoadComponentCosts(const std::string& workdir,
     }
     costs.results = std::move(*results);
     return costs;
+}
+
+void AttachConditions(std::vector<ComponentCosts>& components, const std::string& workdir,
+                      const std::string& project, const std::string& kb) {
+    if (components.empty()) return;
+    std::random_device device;
+    const fs::path out = fs::temp_directory_path() /
+                         ("matsel-conditions-" + std::to_string(device()) +
+                          std::to_string(device()) + ".tsv");
+    struct Remove {
+        fs::path path;
+        ~Remove() {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } remove{out};
+    std::vector<std::string> args = {"conditions", "--project", Absolute(project), "--msresult",
+                                     MsresultPath(workdir), "--workdir", Absolute(workdir),
+                                     "--out", out.string()};
+    if (!kb.empty()) args.insert(args.end(), {"--kb", Absolute(kb)});
+    if (RunTools(args) != 0)
+        throw std::runtime_error("the process conditions of " + MsresultPath(workdir) +
+                                 " could not be found (matsel-tools conditions failed; its "
+                                 "message is above)");
+    std::ifstream in(out, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::map<std::string, ComponentCosts*> by_name;
+    for (ComponentCosts& component : components) by_name.emplace(component.component, &component);
+    for (tools::EntryConditions& entry : tools::ConditionsFromTsv(text.str())) {
+        const auto found = by_name.find(entry.component);
+        if (found == by_name.end()) continue;
+        for (SlotCosts& slot : found->second->slots)
+            if (slot.slot == entry.slot && !slot.conditions) slot.conditions = std::move(entry);
+    }
 }
 
 std::vector<std::string> ResultComponentNames(const std::string& workdir) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/msresult.h"
+#include "tools/entry_conditions.h"
 #include "trial_costs.h"
 
 namespace cli {
@@ -33,6 +34,9 @@ struct SlotCosts {
     std::string slot;
     std::string chosen;  // the final value of the slot ("" when none was written)
     std::vector<Candidate> candidates;  // in MSRESULT's order: best grade first
+    // What the module selected the slot under (fluid, temperature, corrosion object, rule
+    // windows); absent when it could not be found (AttachConditions).
+    std::optional<tools::EntryConditions> conditions;
     // The chosen candidate, or null when none is chosen or it was not priced.
     const Candidate* Chosen() const;
 };
@@ -57,6 +61,13 @@ void CommitTrials(wb::trials::Recording& recording, const std::string& msresult,
 // for it. Throws wb::InputError when there is no MSRESULT there.
 std::optional<ComponentCosts> LoadComponentCosts(const std::string& workdir,
                                                  const std::string& component);
+
+// Fills in each slot's conditions: matsel-tools (which links the module's internals) runs the
+// module's own set-up, selection logic, process conditions and selector for every material
+// entry of MSRESULT in the work directory, against project and the knowledge base kb (empty:
+// as a run finds it). Throws std::runtime_error when matsel-tools cannot be run or fails.
+void AttachConditions(std::vector<ComponentCosts>& components, const std::string& workdir,
+                      const std::string& project, const std::string& kb);
 
 // The components MSRESULT in the work directory holds results for, in stored order.
 // Throws wb::InputError when there is no MSRESULT there.

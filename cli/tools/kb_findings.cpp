@@ -5,9 +5,7 @@
 
 namespace tools {
 
-namespace {
-
-std::string Escape(const std::string& text) {
+std::string EscapeTsvField(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -21,7 +19,7 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-std::string Unescape(const std::string& text) {
+std::string UnescapeTsvField(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\' || i + 1 == text.size()) {
@@ -34,6 +32,9 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
+namespace {
+std::string Escape(const std::string& text) { return EscapeTsvField(text); }
+std::string Unescape(const std::string& text) { return UnescapeTsvField(text); }
 }  // namespace
 
 std::string FindingsToTsv(const std::vector<KbFinding>& findings) {

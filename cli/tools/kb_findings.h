@@ -20,6 +20,10 @@ struct KbFinding {
 // The findings as tab-separated lines (database, object, slot, line, text, message), each
 // field with backslash, tab, line feed and carriage return escaped, for the matsel program to
 // read back; and that reading (lines that are not six fields are skipped).
+// One tab-separated field: backslash, tab, line feed and carriage return escaped; and back.
+std::string EscapeTsvField(const std::string& text);
+std::string UnescapeTsvField(const std::string& text);
+
 std::string FindingsToTsv(const std::vector<KbFinding>& findings);
 std::vector<KbFinding> FindingsFromTsv(const std::string& tsv);
 

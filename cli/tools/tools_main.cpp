@@ -6,6 +6,7 @@
 //   matsel-tools explain --project P --component NAME [--slot S] [--json] [--kb DIR]
 //                        [--workdir DIR] [--set NAME=VALUE]...
 //   matsel-tools kb-rules DIR [--tsv] [--out FILE]
+//   matsel-tools conditions --project P --msresult FILE --out FILE [--kb DIR] [--workdir DIR]
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "explain_run.h"
 #include "kb_folder.h"
 #include "kb_rule_check.h"
+#include "report_conditions.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +95,20 @@ int main(int argc, char** argv) {
     kb_rules->add_flag("--tsv", tsv, "Tab-separated fields (for the matsel program)");
     kb_rules->add_option("--out", out_file, "Write the findings to FILE instead of stdout");
 
+    tools::ConditionsOptions conditions;
+    std::string conditions_out;
+    CLI::App* conditions_cmd = app.add_subcommand(
+        "conditions", "For the plant report: the process conditions, corrosion object, "
+                      "tolerance and rule windows of every material entry in a results "
+                      "database, found by the module's own steps (tab-separated).");
+    conditions_cmd->add_option("--project", conditions.project, "Project YAML file or store")
+        ->required();
+    conditions_cmd->add_option("--msresult", conditions.msresult, "The run's results database")
+        ->required();
+    conditions_cmd->add_option("--kb", conditions.kb, "Knowledge base folder");
+    conditions_cmd->add_option("--workdir", conditions.workdir, "The run's work directory");
+    conditions_cmd->add_option("--out", conditions_out, "Write to FILE")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -110,6 +126,21 @@ int main(int argc, char** argv) {
             options.settings.emplace_back(s.substr(0, eq), s.substr(eq + 1));
         }
         return tools::Explain(options, std::cout, std::cerr);
+    }
+    if (*conditions_cmd) {
+        try {
+            const std::string text = tools::ConditionsToTsv(tools::GatherConditions(conditions));
+            std::ofstream out(conditions_out, std::ios::binary | std::ios::trunc);
+            out << text;
+            if (!out.flush()) {
+                std::cerr << "matsel report: cannot write " << conditions_out << "\n";
+                return 2;
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "matsel report: " << e.what() << "\n";
+            return 2;
+        }
+        return 0;
     }
     return KbRules(kb_dir, tsv, out_file);
 }

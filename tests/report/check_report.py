@@ -7,7 +7,10 @@ Runs `matsel demo` on a copy of the sample (kb/, examples/) in which one materia
 `<script>`, then checks: the page parses as XML, holds no http reference and shows the
 `<script>` material as text; headless Chromium renders it (a screenshot that is not blank and
 holds the grade colours) and its DOM's summary rows equal `matsel results --json`; the CSV and
-the XLSX of `matsel report` hold exactly the candidates of `matsel results --json`. With
+the XLSX of `matsel report` hold exactly the candidates of `matsel results --json`; each
+summary row's fluid and temperature are those `matsel explain --json` finds for the entry, in
+degrees C first for the metric sample and in F first with --temperature-units F; every band of
+the grade-window charts has its grade's colour (the colour the tables give that grade). With
 --picture the screenshot is kept there (the README's picture). Exit 0 when all hold.
 """
 import csv
@@ -99,12 +102,32 @@ def units(value, unit):
     return value + (" " + unit if unit else "")
 
 
-def expected_summary(plant):
+NBSP = "\u00a0"
+
+
+def temperatures(fahrenheit, first):
+    """The page's temperature text: four significant digits, the first unit, the other in brackets."""
+    shown = {"F": fahrenheit, "C": (fahrenheit - 32) * 5 / 9}
+    other = "C" if first == "F" else "F"
+    return f"{shown[first]:.4g}{NBSP}\u00b0{first} ({shown[other]:.4g}{NBSP}\u00b0{other})"
+
+
+def explained_conditions(matsel, project, kb, component):
+    """Entry name -> (fluid, temperature in F) as matsel explain finds them."""
+    record = json.loads(run([matsel, "explain", "--project", project, "--kb", kb,
+                             "--component", component, "--json"]))
+    return {e["name"]: (e["process_conditions"]["fluid"], e["process_conditions"]["temperature_f"])
+            for e in record["entries"] if e.get("process_conditions")}
+
+
+def expected_summary(plant, conditions, first):
     rows = []
     for component in plant["components"]:
         for slot in component["slots"]:
             priced = slot["direct_cost"] is not None
-            rows.append([component["component"], slot["slot"], slot["chosen"] or "(none)",
+            fluid, fahrenheit = conditions[component["component"]][slot["slot"]]
+            rows.append([component["component"], slot["slot"], fluid,
+                         temperatures(fahrenheit, first), slot["chosen"] or "(none)",
                          slot["grade"],
                          units("%g" % slot["allowance"], slot["allowance_units"]) if priced else "-",
                          units("%.2f" % slot["direct_cost"], slot["cost_units"]) if priced else "-"])
@@ -135,6 +158,26 @@ def same(a, b):
         elif x != y:
             return False
     return True
+
+
+def window_colours(html):
+    """(grade, fill) of every band of the grade-window charts, and each grade's table colour."""
+    ns = "{http://www.w3.org/1999/xhtml}"
+    root = ET.fromstring(html.split("\n", 1)[1])
+    table = {}
+    for span in root.iter():
+        if span.tag in ("span", ns + "span") and span.get("class") == "grade":
+            table[span.text] = span.get("style").split("background:")[1]
+    bands, charts = [], 0
+    for svg in root.iter():
+        if svg.tag.endswith("svg") and svg.get("class") == "windows":
+            charts += 1
+            for rect in svg:
+                if rect.tag.endswith("rect") and rect.get("class") == "window":
+                    title = next(iter(rect)).text  # "MATERIAL: grade G from ..."
+                    grade = title.split(": grade ", 1)[1].split(" ", 1)[0]
+                    bands.append((grade, rect.get("fill")))
+    return bands, table, charts
 
 
 def number(text):
@@ -176,9 +219,34 @@ def main():
         dom.feed(chromium(page, ["--dump-dom"], os.path.join(tmp, "chromium-dom")))
         check(dom.scripts == 0, "the rendered page has a script element")
         check(HOSTILE in dom.cells, "the browser does not show <script> as a cell's text")
-        want = expected_summary(plant)
+        project = os.path.join(tree, "examples", "demo-plant.yaml")
+        kb = os.path.join(tree, "kb")
+        conditions = {c["component"]: explained_conditions(matsel, project, kb, c["component"])
+                      for c in plant["components"]}
+        want = expected_summary(plant, conditions, "C")  # the sample plant is metric
         check(len(want) > 0, "results --json lists no slot")
         check(dom.rows == want, f"summary rows differ from results --json:\n{dom.rows}\n{want}")
+
+        bands, table, charts = window_colours(html)
+        check(charts == len(want), f"{charts} grade-window charts for {len(want)} slots")
+        check(len({grade for grade, _ in bands}) >= 2, f"window bands of one grade only: {bands}")
+        for grade, fill in bands:
+            check(fill == table.get(grade), f"a band of grade {grade} is {fill}, "
+                                            f"the tables colour that grade {table.get(grade)}")
+
+        in_f = os.path.join(tmp, "f.html")
+        run([matsel, "report", "--workdir", work, "--project", project, "--kb", kb,
+             "--temperature-units", "F", "--html", in_f])
+        dom_f = Summary()
+        with open(in_f, encoding="utf-8") as f:
+            dom_f.feed(f.read())
+        check(dom_f.rows == expected_summary(plant, conditions, "F"),
+              "with --temperature-units F the summary does not show F first")
+        bad = subprocess.run([matsel, "report", "--workdir", work, "--project", project,
+                              "--temperature-units", "K", "--html", in_f + ".k"],
+                             capture_output=True, text=True)
+        check(bad.returncode == 2 and "C or F" in bad.stderr and not os.path.exists(in_f + ".k"),
+              f"--temperature-units K: exit {bad.returncode}, {bad.stderr}")
 
         shot = os.path.join(tmp, "report.png")
         chromium(page, [f"--screenshot={shot}", "--window-size=1100,1500"],
