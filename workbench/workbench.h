@@ -134,6 +134,10 @@ public:
     // The component of that name in any area (a new handle the caller deletes), or null.
     CqvProjectObject* OpenComponent(const std::string& name);
     std::vector<std::string> ComponentNames() const;
+    // "no component "NAME" in the project (it has: A, B)", or "(it has none)": what every
+    // command says of a component the project lacks.
+    static std::string NoSuchComponent(const std::string& name,
+                                       const std::vector<std::string>& known);
     // Path of the component's description database (the ninth argument of a run).
     std::string DescriptionPath(const std::string& component) const;
 
