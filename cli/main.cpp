@@ -180,6 +180,9 @@ int main(int argc, char** argv) {
         return action ? action() : cli::kExitUsage;
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "matsel: %s\nRun with --help for more information.\n", e.what());
+    } catch (const cli::RunRefused& e) {
+        std::fprintf(stderr, "matsel: %s\n", e.what());
+        return cli::kExitFailed;
     } catch (const std::exception& e) {
         // wb::InputError reads "file:line: reason".
         std::fprintf(stderr, "matsel: %s\n", e.what());

@@ -65,6 +65,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     // What the run writes in the work directory is never reached through a link planted there.
     for (const char* file : {"MSRESULT", "MATL_SEL.MRP"})
         RefuseLink((fs::path(workdir_) / file).string());
+    RefuseUnwritableResults(workdir_);
 
     wb::Host& host = wb::Host::Get();
     host.Reset();
