@@ -24,6 +24,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A run that cannot be made where it was asked for (exit 1), found before anything is written.
+class RunRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws RunRefused when WORKDIR/MSRESULT is there but this user cannot write it: the module
+// would open it read-only, fail its set-up and leave SQLite's -wal and -shm files beside it,
+// and the project store would have been rebuilt for nothing.
+void RefuseUnwritableResults(const std::string& workdir);
+
 // path made absolute against the current directory (unchanged when it already is).
 std::string Absolute(const std::string& path);
 

@@ -190,6 +190,9 @@ int main(int argc, char** argv) {
         // Nothing wrong with the input: the run did not happen, as when the module gives 0.
         std::fprintf(stderr, "matsel: %s\n", e.what());
         return cli::kExitFailed;
+    } catch (const cli::RunRefused& e) {
+        std::fprintf(stderr, "matsel: %s\n", e.what());
+        return cli::kExitFailed;
     } catch (const std::exception& e) {
         // wb::InputError reads "file:line: reason".
         std::fprintf(stderr, "matsel: %s\n", e.what());

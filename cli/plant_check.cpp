@@ -277,12 +277,7 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                 }
     for (const std::string& wanted : components)
         if (std::find(names.begin(), names.end(), wanted) == names.end()) {
-            std::string list;
-            for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-            throw wb::InputError(project, 0,
-                                 "no component \"" + wanted + "\" in the project" +
-                                     (list.empty() ? std::string(" (it has none)")
-                                                   : " (it has: " + list + ")"));
+            throw wb::InputError(project, 0, wb::ProjectStore::NoSuchComponent(wanted, names));
         }
     if (count == 0)
         check.Add(root["areas"] ? root["areas"] : root, "",

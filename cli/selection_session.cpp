@@ -37,13 +37,6 @@ std::optional<std::vector<std::string>> ComponentsInYaml(const std::string& text
     }
 }
 
-std::string NoSuchComponent(const std::string& name, const std::vector<std::string>& known) {
-    std::string list;
-    for (const std::string& other : known) list += (list.empty() ? "" : ", ") + other;
-    return "no component \"" + name + "\" in the project" +
-           (list.empty() ? std::string(" (it has none)") : " (it has: " + list + ")");
-}
-
 }  // namespace
 
 long AnnouncedEvaluations(const std::string& question) {
@@ -76,6 +69,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     // Before the first look at the folder: another run may be rebuilding its store or kb.
     auto lock = std::make_unique<WorkdirLock>(workdir_, options.wait);
     lock->RemoveFileOnRelease(lock->CreatedFile());
+    RefuseUnwritableResults(workdir_);
 
     wb::Host& host = wb::Host::Get();
     host.Reset();
@@ -97,7 +91,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
         if (auto known = ComponentsInYaml(text))
             for (const std::string& name : components)
                 if (std::find(known->begin(), known->end(), name) == known->end())
-                    throw wb::InputError(project, 0, NoSuchComponent(name, *known));
+                    throw wb::InputError(project, 0, wb::ProjectStore::NoSuchComponent(name, *known));
     }
     kb_ = PrepareKnowledgeBase(Absolute(options.kb), workdir_);
     if (!store_) {
@@ -134,7 +128,8 @@ SelectionSession::~SelectionSession() = default;
 void SelectionSession::CheckComponent(const std::string& name) const {
     std::unique_ptr<CqvProjectObject> component(store_->OpenComponent(name));
     store_->LetOthersWrite();
-    if (!component) throw wb::InputError(store_path_, 0, NoSuchComponent(name, Components()));
+    if (!component)
+        throw wb::InputError(store_path_, 0, wb::ProjectStore::NoSuchComponent(name, Components()));
 }
 
 RunOutcome SelectionSession::Run(const std::string& name) {

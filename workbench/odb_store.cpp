@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <list>
 #include <system_error>
@@ -234,6 +236,11 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         std::string why = conn->db_ ? sqlite::ErrorText(conn->db_) : sqlite3_errstr(rc);
         return fail(why);
     }
+    // SQLite opens a file it may not write read-only without a word; read then, a database
+    // in WAL mode leaves -wal and -shm files behind that this connection cannot remove.
+    if (mode != Mode::kReadOnly && sqlite3_db_readonly(conn->db_, "main") == 1)
+        return fail("the file cannot be written by this user (" +
+                    std::string(std::strerror(EACCES)) + ")");
     sqlite3_extended_result_codes(conn->db_, 1);
     sqlite3_busy_timeout(conn->db_, kBusyTimeoutMs);
     if (std::string why; !sqlite::Harden(conn->db_, &why)) return fail(why);

@@ -259,6 +259,14 @@ CqvProjectObject* ProjectStore::OpenComponent(const std::string& name) {
     }
 }
 
+std::string ProjectStore::NoSuchComponent(const std::string& name,
+                                          const std::vector<std::string>& known) {
+    std::string list;
+    for (const std::string& other : known) list += (list.empty() ? "" : ", ") + other;
+    return "no component \"" + name + "\" in the project" +
+           (list.empty() ? std::string(" (it has none)") : " (it has: " + list + ")");
+}
+
 std::vector<std::string> ProjectStore::ComponentNames() const {
     std::vector<std::string> names;
     for (const ObjectRow& row : state_->db->Components()) names.push_back(row.name);

@@ -140,6 +140,10 @@ public:
     // Throws InputError when the store cannot be read (busy with another writer, say).
     CqvProjectObject* OpenComponent(const std::string& name);
     std::vector<std::string> ComponentNames() const;
+    // "no component "NAME" in the project (it has: A, B)", or "(it has none)": what every
+    // command says of a component the project lacks.
+    static std::string NoSuchComponent(const std::string& name,
+                                       const std::vector<std::string>& known);
     // Path of the component's description database (the ninth argument of a run).
     std::string DescriptionPath(const std::string& component) const;
     // Lets other processes write the store again: while the project handle lives, the reads

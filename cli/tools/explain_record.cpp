@@ -1,6 +1,7 @@
 #include "explain_record.h"
 
 #include "core/selection_request.h"
+#include "host/qv_odb.h"
 
 namespace tools {
 
@@ -110,7 +111,24 @@ void Recorder::RunEnd(int result, double confidence,
 void Recorder::CorrosionObject(const std::string& fluid, const std::string& chemical,
                                const std::string& object, bool found) {
     Flush();
-    if (PassRecord* p = CurrentPass()) p->corrosion_objects.push_back({fluid, chemical, object, found});
+    PassRecord* p = CurrentPass();
+    if (!p) return;
+    CorrosionObjectRecord record{fluid, chemical, object, found};
+    // The module says "Could not open file .../PXPROP." when PXPROP has no object of the
+    // fluid's name as well as when the database is missing: which one is told by opening it.
+    static const std::string kCouldNotOpen = "Could not open file ";
+    if (!found && chemical.empty() && !p->diagnostics.empty()) {
+        const std::string& last = p->diagnostics.back();
+        if (last.rfind(kCouldNotOpen, 0) == 0 && last.size() > kCouldNotOpen.size() + 1 &&
+            last.back() == '.') {
+            const std::string path =
+                last.substr(kCouldNotOpen.size(), last.size() - kCouldNotOpen.size() - 1);
+            CqvODB pxprop(0, path.c_str(), 0);
+            record.pxprop_opened = pxprop.IsValid() && pxprop.Exists();
+            if (record.pxprop_opened) p->diagnostics.pop_back();
+        }
+    }
+    p->corrosion_objects.push_back(std::move(record));
 }
 
 void Recorder::DefaultRange(const std::string& slot, const engine::Range& range, bool ok) {

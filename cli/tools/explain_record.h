@@ -32,6 +32,10 @@ struct CorrosionObjectRecord {
     std::string chemical;  // PXPROP's representative chemical, when the fluid has no object
     std::string object;
     bool found = false;
+    // False when the PXPROP database itself could not be opened (the module's "Could not open
+    // file" then stays among the pass's diagnostics); true when it opened but has no object
+    // named after the fluid, whose message the record replaces.
+    bool pxprop_opened = true;
 };
 
 struct DefaultRangeRecord {

@@ -123,8 +123,9 @@ RunRecord RunExplained(const ExplainOptions& options) {
             PrepareProject(project, options.component, dir.Path());
         std::unique_ptr<CqvProjectObject> component(store->OpenComponent(options.component));
         if (!component)
-            throw wb::InputError(project.string(), 0,
-                                 "no component named \"" + options.component + "\"");
+            throw wb::InputError(
+                project.string(), 0,
+                wb::ProjectStore::NoSuchComponent(options.component, store->ComponentNames()));
         const std::string description = store->DescriptionPath(options.component);
         host.ClearRecords();
         {

@@ -4,6 +4,7 @@
 // paragraph per material saying why it has its grade or why it was dropped.
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include "explain_analysis.h"
 #include "explain_run.h"
@@ -32,6 +33,25 @@ std::string Join(const std::vector<std::string>& items, const std::string& separ
     std::string s;
     for (size_t i = 0; i < items.size(); ++i) s += (i ? separator : "") + items[i];
     return s;
+}
+
+// Why a fluid has no corrosion object, in the words of the lookup that failed.
+std::string NoCorrosionData(const CorrosionObjectRecord& c) {
+    const std::string own = "MATERIAL has no " + Q(c.fluid + " - Corrosion");
+    if (!c.chemical.empty())
+        return own + "; PXPROP " + Q(c.fluid) + " names the representative chemical " +
+               Q(c.chemical) + ", but MATERIAL has no " + Q(c.object) + " either";
+    if (!c.pxprop_opened) return own + " and the PXPROP database could not be opened";
+    return own + " and PXPROP has no object named " + Q(c.fluid);
+}
+
+// The failed corrosion lookup of the pass that decided the selection, or null.
+const CorrosionObjectRecord* UnknownFluid(const SelectionRecord& s) {
+    const PassRecord* pass = DecidingPass(s);
+    if (!pass) return nullptr;
+    for (const CorrosionObjectRecord& c : pass->corrosion_objects)
+        if (!c.found) return &c;
+    return nullptr;
 }
 
 const char* SkipReason(engine::EntryTrace::Outcome outcome) {
@@ -165,14 +185,12 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
         out << "      Corrosion knowledge: ";
         if (c.chemical.empty() && c.found)
             out << Q(c.object) << ", the fluid's own object in MATERIAL\n";
-        else if (c.chemical.empty())
-            out << "MATERIAL has no " << Q(c.fluid + " - Corrosion")
-                << " and PXPROP has no object " << Q(c.fluid)
-                << ": the fluid cannot be graded\n";
-        else
+        else if (c.found)
             out << "MATERIAL has no " << Q(c.fluid + " - Corrosion") << "; PXPROP " << Q(c.fluid)
                 << " names the representative chemical " << Q(c.chemical) << ", so "
-                << Q(c.object) << (c.found ? " is used\n" : ", which MATERIAL lacks too\n");
+                << Q(c.object) << " is used\n";
+        else
+            out << NoCorrosionData(c) << ": the fluid cannot be graded\n";
     }
     for (const DefaultRangeRecord& r : pass.default_ranges) {
         out << "      Default " << Lower(r.slot) << " range: ";
@@ -218,6 +236,52 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
                          Num(s.confidence) + ", not above the 0.4 floor, so the loop ends"
                    : std::string("no candidates: confidence x 0.95, tolerances doubled, next pass"))
         << "\n";
+}
+
+// A pass with its numbers (pass, confidence, tolerances) left out: equal for passes that
+// differ only in how far the tolerances were relaxed.
+PassRecord WithoutNumbers(PassRecord pass) {
+    pass.number = 0;
+    pass.confidence = pass.temperature_tolerance = pass.concentration_tolerance = 0;
+    for (SweepRecord& sweep : pass.sweeps)
+        sweep.number = 0, sweep.confidence = sweep.temperature_tolerance =
+                              sweep.concentration_tolerance = 0;
+    return pass;
+}
+
+std::string PassText(const PassRecord& pass, const SelectionRecord& s) {
+    std::ostringstream text;
+    WritePass(WithoutNumbers(pass), s, false, text);
+    return text.str();
+}
+
+// The passes of a selection, each run of passes that saw the same (a fluid without
+// corrosion data fails every pass alike) written as its first pass and one line for the rest.
+void WritePasses(const SelectionRecord& s, std::ostream& out) {
+    const std::vector<PassRecord>& passes = s.passes;
+    for (std::size_t i = 0; i < passes.size();) {
+        const std::string text = PassText(passes[i], s);
+        std::size_t end = i + 1;
+        while (end < passes.size() && !passes[i].has_candidates && PassText(passes[end], s) == text)
+            ++end;
+        WritePass(passes[i], s, i + 1 == passes.size(), out);
+        if (end > i + 1) {
+            const PassRecord& first = passes[i + 1];
+            const PassRecord& final = passes[end - 1];
+            out << "    Passes " << first.number << " to " << final.number << ": the same as pass "
+                << passes[i].number << ", at confidence " << Num(first.confidence) << " down to "
+                << Num(final.confidence) << " and tolerances +/-" << Num(first.temperature_tolerance)
+                << " to +/-" << Num(final.temperature_tolerance) << " F and +/-"
+                << Num(first.concentration_tolerance) << " to +/-"
+                << Num(final.concentration_tolerance) << "; ";
+            if (end == passes.size() && s.ended)
+                out << "relaxing once more takes the confidence to " << Num(s.confidence)
+                    << ", not above the 0.4 floor, so the loop ends\n";
+            else
+                out << "each without candidates\n";
+        }
+        i = end;
+    }
 }
 
 void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& out) {
@@ -282,8 +346,10 @@ void WriteSelection(const EntryRecord& entry, std::ostream& out) {
     if (s.equipment_seen && !s.equipment_found)
         out << "    MENUTEXT \"Process equipment\" could not be opened: nothing is selected\n";
     for (const std::string& d : s.diagnostics) out << "    diagnostic: " << OneLine(d) << "\n";
-    for (size_t i = 0; i < s.passes.size(); ++i)
-        WritePass(s.passes[i], s, i + 1 == s.passes.size(), out);
+    if (const CorrosionObjectRecord* unknown = UnknownFluid(s))
+        out << "    The fluid " << Q(s.fluid) << " has no corrosion data (" << NoCorrosionData(*unknown)
+            << "): no pass can grade it\n";
+    WritePasses(s, out);
     if (s.ended) {
         out << "    Handed back: confidence " << Num(s.confidence) << " after "
             << RelaxationCount(s.confidence) << " relaxation(s)";
@@ -361,6 +427,23 @@ void WriteWhy(const EntryRecord& entry, std::ostream& out) {
 void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostream& out) {
     out << "Component " << Q(run.component) << " of " << run.project << "\n";
     out << "Knowledge base: " << run.knowledge_base << "\n";
+    {
+        std::vector<std::string> said;
+        for (const EntryRecord& entry : run.entries) {
+            const CorrosionObjectRecord* unknown = UnknownFluid(entry.selection);
+            if (!unknown || (!slot.empty() && Lower(entry.entry.name) != Lower(slot)) ||
+                std::find(said.begin(), said.end(), unknown->fluid) != said.end())
+                continue;
+            said.push_back(unknown->fluid);
+            std::vector<std::string> entries;
+            for (const EntryRecord& other : run.entries)
+                if (const CorrosionObjectRecord* u = UnknownFluid(other.selection))
+                    if (u->fluid == unknown->fluid) entries.push_back(Q(other.entry.name));
+            out << "Unknown fluid " << Q(unknown->fluid) << ": " << NoCorrosionData(*unknown)
+                << ", so " << Join(entries) << " got no candidates. Check the fluid's name in "
+                << "the plant, or add the fluid to the knowledge base.\n";
+        }
+    }
     if (run.setup_seen) {
         out << "Selection logic " << Q(run.setup.logic_name) << "; objective: grade "
             << run.setup.desired_class << " or better; equipment life "
@@ -404,6 +487,13 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
     }
 
     out << "\nThe module gave " << run.result;
+    std::vector<std::string> empty;
+    for (const EntryRecord& entry : run.entries)
+        if (entry.entry.outcome == engine::EntryTrace::kMaterialStored && entry.stored_grades.empty())
+            empty.push_back(Q(entry.entry.name));
+    if (run.result && !empty.empty())
+        out << ", but " << Join(empty) << (empty.size() == 1 ? " has" : " have")
+            << " no candidates";
     if (!run.result) {
         std::string last;
         for (const wb::Record& r : run.host_records)

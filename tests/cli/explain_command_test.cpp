@@ -40,7 +40,8 @@ TEST(ExplainCommandTest, InputErrorsExitTwo) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"explain", "--project", "plant.yaml", "--component", "X-9"}, "no component named"},
+        {{"explain", "--project", "plant.yaml", "--component", "X-9"},
+         "no component \"X-9\" in the project (it has: V-1, V-2 acid day tank)"},
         {{"explain", "--project", "nowhere.yaml", "--component", "V-1"}, "nowhere.yaml"},
         {{"explain", "--project", "plant.yaml", "--component", "V-1", "--slot", "Lid"},
          "no entry \"Lid\""},

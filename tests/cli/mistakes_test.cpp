@@ -31,6 +31,7 @@ struct Mistake {
     int exit_code;
     std::vector<std::string> words;                    // in stdout or stderr
     std::vector<std::string> not_written;              // paths below the test folder
+    std::vector<std::string> not_said = {};            // in neither stdout nor stderr
 };
 
 std::string Plant() { return clitest::SmallPlant(); }
@@ -122,6 +123,16 @@ TEST(Mistakes, NeverPassAsResults) {
       SS: A -[(150,0),(300,100)]
 )"}},
          {}, {"run", "--component", "V-1", "--yes"}, 0, {"SS", "grade A"}, {}},
+        {"explain on an unknown fluid",
+         [] { return Replaced(Plant(), "component: Acid", "component: Acdi"); }, {}, {},
+         {"explain", "--component", "V-1"}, 0,
+         {"Knowledge base: kb\nUnknown fluid \"Acdi\": MATERIAL has no \"Acdi - Corrosion\" and "
+          "PXPROP has no object named \"Acdi\", so \"Shell material\" got no candidates",
+          "Corrosion knowledge: MATERIAL has no \"Acdi - Corrosion\" and PXPROP has no object "
+          "named \"Acdi\"",
+          "    Passes 2 to 18: the same as pass 1, at confidence 0.95 down to 0.41812",
+          "The module gave 1, but \"Shell material\" has no candidates."},
+         {}, {"Could not open file", "Pass 2:"}},
     };
     for (const Mistake& row : rows) {
         SCOPED_TRACE(row.name);
@@ -138,9 +149,39 @@ TEST(Mistakes, NeverPassAsResults) {
         for (const std::string& words : row.words)
             EXPECT_NE((ran.out + ran.err).find(words), std::string::npos)
                 << "missing \"" << words << "\" in:\n" << ran.out << ran.err;
+        for (const std::string& words : row.not_said)
+            EXPECT_EQ((ran.out + ran.err).find(words), std::string::npos)
+                << "\"" << words << "\" said in:\n" << ran.out << ran.err;
         for (const std::string& path : row.not_written)
             EXPECT_FALSE(fs::exists(dir / path)) << path << " was written";
     }
+}
+
+// More candidates than a run builds trial items for: the summary says how many were never
+// priced, and the exit code asks for a second look.
+TEST(Mistakes, CappedOptimisationSaysHowManyWereNotPriced) {
+    std::string plate = "objects:\n  - {name: CS, slots: {MAX T: TEMP HI = 1000 F}}\n";
+    std::string equivalents, objects;
+    for (int i = 0; i < 1100; ++i) {
+        const std::string name = "SS-" + std::to_string(1000 + i);
+        equivalents += (i ? ", " : "") + name;
+        objects += "  - {name: " + name + ", slots: {MAX T: TEMP HI = 800 F}}\n";
+    }
+    plate += "  - {name: SS, slots: {MAX T: TEMP HI = 800 F, Equivalent plate materials: [" +
+             equivalents + "]}}\n" + objects;
+    fixture::TempDir dir;
+    // Carbon steel graded D, below the objective: the stainless grades are the candidates.
+    std::string material = clitest::SmallKb().at("MATERIAL");
+    material.replace(material.find("CS: C "), 6, "CS: D ");
+    clitest::WriteSmallKb(dir.Path(), {{"PLATE", plate}, {"MATERIAL", material}});
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir", "work",
+                               "--quiet", "--yes", "--component", "V-1"},
+                              dir.Path());
+    EXPECT_EQ(ran.exit_code, 3) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("optimisation capped: 101 of 1101 candidates were not priced"),
+              std::string::npos)
+        << ran.out;
 }
 
 // A knowledge base given as YAML is the work directory's knowledge base as a whole: a database

@@ -29,7 +29,9 @@ namespace {
 constexpr uid_t kNobody = 65534;
 
 // Runs argv (argv[0] a path) in dir with output captured; see Matsel.
-Ran Spawn(const std::vector<std::string>& argv, const std::string& dir, const RunOptions& options) {
+// library_dir, when not empty, becomes the child's LD_LIBRARY_PATH.
+Ran Spawn(const std::vector<std::string>& argv, const std::string& dir, const RunOptions& options,
+          const std::string& library_dir = "") {
     fixture::TempDir capture;
     const std::string out = capture / "out", err = capture / "err";
     fixture::WriteFile(out, "");  // there even when the child is killed before it opens them
@@ -50,6 +52,8 @@ Ran Spawn(const std::vector<std::string>& argv, const std::string& dir, const Ru
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
         }
         if (options.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(126);
+        if (!library_dir.empty() && setenv("LD_LIBRARY_PATH", library_dir.c_str(), 1) != 0)
             _exit(126);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -85,13 +89,45 @@ Ran Spawn(const std::vector<std::string>& argv, const std::string& dir, const Ru
 
 std::string Matsel() { return fixture::BinDir() + "/matsel"; }
 
+// A copy of the built programs and libraries (matsel, matsel-tools, libmatsel, libworkbench)
+// in a folder every user can enter, made once per test process and removed at its end. The
+// build tree may sit in a folder only its owner can enter (a root user's home, a mktemp -d
+// folder), which an unprivileged child could not reach. The copy's libraries are found through
+// LD_LIBRARY_PATH, which comes before the programs' run path into the build tree.
+class ReachableCopy {
+public:
+    ReachableCopy() {
+        std::string pattern = (fs::temp_directory_path() / "matsel-programs-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        for (const char* name : {"matsel", "matsel-tools", "libmatsel.so", "libworkbench.so"})
+            fs::copy_file(fs::path(fixture::BinDir()) / name, dir_ / name);
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~ReachableCopy() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string Dir() const { return dir_.string(); }
+
+private:
+    fs::path dir_;
+};
+
 }  // namespace
 
 Ran Matsel(const std::vector<std::string>& args, const std::string& dir,
            const RunOptions& options) {
     std::vector<std::string> argv = {Matsel()};
+    std::string library_dir;
+    if (options.unprivileged && Root()) {
+        static const ReachableCopy copy;  // removed when the test process ends
+        argv = {copy.Dir() + "/matsel"};
+        library_dir = copy.Dir();
+    }
     argv.insert(argv.end(), args.begin(), args.end());
-    return Spawn(argv, dir, options);
+    return Spawn(argv, dir, options, library_dir);
 }
 
 bool Root() { return geteuid() == 0; }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "faults_support.h"
@@ -72,6 +73,36 @@ TEST(WorkDirectory, ReadOnlyReport) {
     EXPECT_GT(plant.ExpectResultsWhole(), 0);
     fs::permissions(plant.Report(), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(plant.Run({.unprivileged = true}).exit_code, 0);
+}
+
+// Every file below dir with its contents, for comparing a folder before and after.
+std::map<std::string, std::string> Files(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        files[entry.path().string()] = entry.is_regular_file() ? fixture::ReadFile(entry.path().string()) : "";
+    return files;
+}
+
+TEST(WorkDirectory, ResultsNotWritableLeaveEverythingAsItWas) {
+    faults::Plant plant;
+    const std::string yaml = plant.Dir() + "/plant.yaml";
+    fs::copy_file(fixture::SourceDir() + "/examples/demo-plant.yaml", yaml);
+    const std::vector<std::string> args = {"run",       "--project", yaml,     "--all", "--kb",
+                                           plant.Kb(), "--workdir", plant.Work(), "--yes", "--quiet"};
+    ASSERT_EQ(faults::Matsel(args, plant.Work()).exit_code, 0);
+    faults::GiveToNobody(plant.Dir());
+    fs::permissions(plant.Results(), kReadOnlyFile);
+    const std::map<std::string, std::string> before = Files(plant.Work());
+    const faults::Ran ran = faults::Matsel(args, plant.Work(), {.unprivileged = true});
+    ExpectSays(ran, "the results database MSRESULT in " + plant.Work() +
+                        " cannot be written (Permission denied): nothing was run");
+    EXPECT_EQ(ran.out.find("reports in"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.err.find("reports in"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(plant.Results() + "-wal"));
+    EXPECT_FALSE(fs::exists(plant.Results() + "-shm"));
+    EXPECT_TRUE(Files(plant.Work()) == before) << "the work directory changed (store, kb, costs)";
+    fs::permissions(plant.Results(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(faults::Matsel(args, plant.Work(), {.unprivileged = true}).exit_code, 0);
 }
 
 // A file system with no space left, mounted for the test (root only), removed afterwards.

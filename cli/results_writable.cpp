@@ -1,0 +1,34 @@
+// The check that the results database of a work directory can be written before a run starts.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "common.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+void RefuseUnwritableResults(const std::string& workdir) {
+    const std::string results = (fs::path(workdir) / "MSRESULT").string();
+    std::error_code ec;
+    if (!fs::is_regular_file(results, ec)) return;
+#if defined(_WIN32)
+    const bool writable = _access(results.c_str(), 2) == 0;
+#else
+    const bool writable = access(results.c_str(), W_OK) == 0;
+#endif
+    if (writable) return;
+    throw RunRefused("the results database MSRESULT in " + workdir + " cannot be written (" +
+                     std::strerror(errno) +
+                     "): nothing was run; make it writable for this user or run in another "
+                     "--workdir");
+}
+
+}  // namespace cli
