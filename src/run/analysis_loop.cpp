@@ -29,9 +29,9 @@ void TraceEntry(engine::TraceSink* sink, int i, const char* name, const char* va
 void TraceSetup(engine::TraceSink* sink, const std::string& logic_name, const CSelectionJob& job) {
     engine::SetupTrace t;
     t.logic_name = logic_name;
-    t.desired_class = job.desired_class_;
-    t.equipment_life = job.equipment_life_;
-    for (int g = 0; g < kGradeCount; ++g) t.grade_allowances.push_back(job.grade_allowance_[g]);
+    t.desired_class = job.DesiredClass();
+    t.equipment_life = job.EquipmentLife();
+    for (int g = 0; g < kGradeCount; ++g) t.grade_allowances.push_back(job.GradeAllowance(g));
     sink->Setup(t);
 }
 

@@ -24,11 +24,11 @@ int CSelectionJob::SelectForEntry(const char* entry_name, const char* class_line
     FillSelectionRequest(request, entry_name, equipment_key.c_str(), fluid, temperature);
     {
         CMatlSel selector;
-        if (selector.Select(request, class_line) && grade_result_lists_) {
-            const int count = request->list_count < grade_count_ ? request->list_count
-                                                                 : grade_count_;
+        if (selector.Select(request, class_line)) {
+            const int held = GradeResultListCount();
+            const int count = request->list_count < held ? request->list_count : held;
             for (int i = 0; i < count; ++i)
-                list2_copy_s(request->result_lists[i], grade_result_lists_[i]);
+                list2_copy_s(request->result_lists[i], GradeResultList(i));
         }
     }
     FreeSelectionRequest(request);
