@@ -3,11 +3,18 @@
 // each text: temperature limits as the limit filter reads them, equivalents one per line.
 #include "kb_check.h"
 
-#include <charconv>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "core/c_locale.h"
+#include "core/corrosion_rate.h"
+#include "core/database_paths.h"
+#include "core/entry_line.h"
+#include "core/grade_scale.h"
+#include "core/limit_text.h"
+#include "core/rule_text.h"
+#include "core/text.h"
 #include "host/qv_odb.h"
 #include "value_checks.h"
 #include "workbench.h"
@@ -29,61 +36,16 @@ std::string KbFinding::Text() const {
 
 namespace {
 
-const char* const kGrades[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
-const char* const kLimitSlots[] = {"MAX T", "MAX T -BS", "MAX T -JIS"};
+const char* const kCost = "COST";
 
-// Every byte outside "!" to "~" is a blank to the engine.
-bool IsBlank(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < '!' || u > '~';
-}
-
-const char* SkipBlanks(const char* p) {
-    while (*p && IsBlank(*p)) ++p;
-    return *p ? p : nullptr;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
-// A number as the C library's string-to-double reads it at p (white space skipped, C
-// locale); false, with end = p, when no number starts there.
-bool ReadNumber(const char* p, double& value, const char*& end) {
-    const char* q = p;
-    while (*q == ' ' || (*q >= '\t' && *q <= '\r')) ++q;
-    if (*q == '+' && q[1] != '-') ++q;
-    const char* last = q;
-    while (*last) ++last;
-    auto [stop, ec] = std::from_chars(q, last, value);
-    if (ec == std::errc::invalid_argument) {
-        end = p;
-        return false;
-    }
-    end = stop;
-    return true;
+// A whole text that the C locale's string-to-double reads as a number, blanks around it allowed.
+bool IsNumberText(const char* text, double& value) {
+    const char* end = nullptr;
+    value = core::StrToDouble(text, &end);
+    return end != text && !core::SkipBlanks(end);
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// The lines of a text as the engine cuts them: at line feeds, no empty last line after a
-// final line feed, an empty text none.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 struct Object {
     std::string name;
@@ -167,9 +129,10 @@ public:
     Checker(const std::string& dir, bool all, const YamlPositions* positions,
             const std::vector<KbFinding>& parsed)
         : dir_(dir), all_(all), positions_(positions), parsed_(parsed) {
-        for (const char* name : {"DESCRIP", "MENUTEXT", "MATERIAL", "PXPROP", "PLATE", "APPLICA",
-                                 "TUBEMATL", "CLADMATL", "DESIGN", "STD", "COST"})
-            dbs_.emplace(name, ReadDatabase(dir, name));
+        for (const core::DatabaseCheck& check : core::kDatabaseChecks)
+            dbs_.emplace(check.name, ReadDatabase(dir, check.name));
+        dbs_.emplace(core::kCladdingDatabase.name, ReadDatabase(dir, core::kCladdingDatabase.name));
+        dbs_.emplace(kCost, ReadDatabase(dir, kCost));
     }
 
     std::vector<KbFinding> Run() {
@@ -216,19 +179,16 @@ private:
     }
 
     void CheckPresence() {
+        // Every database the set-up checks stops a run when missing; the other two cost less.
         struct Need {
             const char* name;
             const char* why;
         };
-        const Need needs[] = {
-            {"DESCRIP", "a run stops at its set-up"},  {"MENUTEXT", "a run stops at its set-up"},
-            {"MATERIAL", "a run stops at its set-up"}, {"PXPROP", "a run stops at its set-up"},
-            {"PLATE", "a run stops at its set-up"},    {"APPLICA", "a run stops at its set-up"},
-            {"TUBEMATL", "a run stops at its set-up"}, {"DESIGN", "a run stops at its set-up"},
-            {"STD", "a run stops at its set-up"},
-            {"CLADMATL", "cladding entries keep no material"},
-            {"COST", "no candidate can be priced"},
-        };
+        std::vector<Need> needs;
+        for (const core::DatabaseCheck& check : core::kDatabaseChecks)
+            needs.push_back({check.name, "a run stops at its set-up"});
+        needs.push_back({core::kCladdingDatabase.name, "cladding entries keep no material"});
+        needs.push_back({kCost, "no candidate can be priced"});
         for (const Need& need : needs) {
             const Database& db = Db(need.name);
             if (db.present) continue;
@@ -252,14 +212,10 @@ private:
             }
             for (const std::string& slot : object.slots) {
                 if (slot == "type") continue;
-                std::vector<std::string> lines = Lines(*object.Text(slot));
-                if (lines.empty() || lines[0].empty()) continue;  // skipped by the run, as meant
-                const std::string& cls = lines[0];
-                if (cls.find("Allowance") != std::string::npos) continue;
-                bool known = false;
-                for (const char* name : {"Plate", "Tube", "Clad Plate", "Casting"})
-                    known = known || EqualsNoCase(cls, name);
-                if (!known)
+                const std::string cls(core::EntryLine(*object.Text(slot), 0).value_or(""));
+                if (cls.empty()) continue;  // skipped by the run, as meant
+                if (core::IsAllowanceEntry(cls)) continue;
+                if (core::MaterialClassCode(cls.c_str()) < 0)
                     Add(db.name, object.name, slot, 1,
                         "class " + Quoted(cls) +
                             " is none of Plate, Tube, Clad Plate, Casting and no \"Allowance\" "
@@ -278,27 +234,21 @@ private:
     void CheckMaterial() {
         const Database& db = Db("MATERIAL");
         if (!db.present) return;
-        const Object* rates = db.Find("Corrosion Rates - Plate");
+        const Object* rates = db.Find(core::kCorrosionRatesObject);
         if (!rates) {
-            Add(db.name, "Corrosion Rates - Plate", "", 0, "missing: a run stops at its set-up");
+            Add(db.name, core::kCorrosionRatesObject, "", 0, "missing: a run stops at its set-up");
         } else {
-            for (const char* grade : kGrades) CheckRate(*rates, grade);
+            for (int g = 0; g < kGradeCount; ++g) CheckRate(*rates, kGradeScale[g]);
         }
-        static const std::string kSuffix = " - Corrosion";
         for (const Object& object : db.objects) {
-            if (object.name.size() < kSuffix.size() ||
-                object.name.compare(object.name.size() - kSuffix.size(), kSuffix.size(),
-                                    kSuffix) != 0)
-                continue;
+            if (!core::IsCorrosionObjectName(object.name)) continue;
             // Default ranges and rule texts: what the engine's own parser reported.
             for (const KbFinding& finding : parsed_)
                 if (finding.database == db.name && finding.object == object.name)
                     Add(finding.database, finding.object, finding.slot, finding.line,
                         finding.message);
             for (const std::string& slot : object.slots) {
-                if (EqualsNoCase(slot, "Temperature") || EqualsNoCase(slot, "Concentration") ||
-                    EqualsNoCase(slot, "Type"))
-                    continue;
+                if (core::IsReservedCorrosionSlot(slot.c_str())) continue;
                 Note(slot, Mention::kPlate, "MATERIAL", object.name, slot, 0);
             }
         }
@@ -306,10 +256,8 @@ private:
         for (const KbFinding& finding : parsed_) {
             bool visited = false;
             for (const Object& object : db.objects)
-                visited = visited || (finding.object == object.name &&
-                                      object.name.size() > kSuffix.size() &&
-                                      object.name.compare(object.name.size() - kSuffix.size(),
-                                                          kSuffix.size(), kSuffix) == 0);
+                visited = visited ||
+                          (finding.object == object.name && core::IsCorrosionObjectName(object.name));
             if (!visited)
                 Add(finding.database, finding.object, finding.slot, finding.line, finding.message);
         }
@@ -323,21 +271,15 @@ private:
             Add(db, rates.name, grade, 0, "missing: the grade gets no corrosion allowance");
             return;
         }
-        std::size_t at = std::string::npos;
-        for (std::size_t i = 0; i + 3 <= text->size(); ++i)
-            if (Lower((*text)[i]) == 't' && Lower((*text)[i + 1]) == 'o' && (*text)[i + 2] == ' ') {
-                at = i;
-                break;
-            }
-        if (at == std::string::npos) {
+        double rate = 0;
+        bool number = false;
+        if (!core::ReadCorrosionRate(*text, rate, &number)) {
             Add(db, rates.name, grade, 0,
                 Quoted(*text) + " has no \"to \" before a rate: the grade gets no corrosion "
                                 "allowance");
             return;
         }
-        double value = 0;
-        const char* end = nullptr;
-        if (!ReadNumber(text->c_str() + at + 3, value, end))
+        if (!number)
             Add(db, rates.name, grade, 0,
                 Quoted(*text) + ": no number after \"to \" (the allowance reads as 0)");
     }
@@ -373,7 +315,7 @@ private:
             }
             const std::string* equivalents = object.Text("Equivalent plate materials");
             if (!equivalents) continue;
-            std::vector<std::string> lines = Lines(*equivalents);
+            std::vector<std::string> lines = core::RuleTextLines(*equivalents);
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const int n = static_cast<int>(i + 1);
                 if (lines[i].empty()) {
@@ -390,7 +332,7 @@ private:
     // Temperature limits: the text after the first "I" must hold "=" and a number, cut at "F".
     void CheckLimits(const Database& db) {
         for (const Object& object : db.objects)
-            for (const char* slot : kLimitSlots)
+            for (const char* slot : core::kLimitSlotNames)
                 if (const std::string* text = object.Text(slot)) {
                     std::string why = LimitProblem(*text);
                     if (!why.empty())
@@ -400,18 +342,15 @@ private:
     }
 
     static std::string LimitProblem(const std::string& text) {
-        std::size_t i = text.find_first_of("Ii");
-        if (i == std::string::npos) return "has no \"I\"";
-        const char* p = SkipBlanks(text.c_str() + i + 1);
-        if (!p) return "ends after its first \"I\"";
-        if (*p != '=') return "has no \"=\" after its first \"I\"";
-        p = SkipBlanks(p + 1);
-        if (!p) return "ends after \"=\"";
-        std::string number(p);
-        number = number.substr(0, number.find_first_of("Ff"));
-        double value = 0;
-        const char* end = nullptr;
-        if (!ReadNumber(number.c_str(), value, end)) return "has no number after \"=\"";
+        double limit = 0;
+        switch (core::ReadLimitText(text, limit)) {
+            case core::LimitReading::kRead: return {};
+            case core::LimitReading::kNoI: return "has no \"I\"";
+            case core::LimitReading::kEndsAfterI: return "ends after its first \"I\"";
+            case core::LimitReading::kNoEquals: return "has no \"=\" after its first \"I\"";
+            case core::LimitReading::kEndsAfterEquals: return "ends after \"=\"";
+            case core::LimitReading::kNoNumber: return "has no number after \"=\"";
+        }
         return {};
     }
 
@@ -445,7 +384,7 @@ private:
                 if (!plate.Find(material))
                     add("material " + Quoted(material) +
                         " has no PLATE object (a plate selection removes it)");
-                else if (!InheritedText(plate, material, "MAX T", limit) || limit.empty())
+                else if (!InheritedText(plate, material, core::kLimitSlotNames[0], limit) || limit.empty())
                     add("material " + Quoted(material) +
                         " has no \"MAX T\" limit in PLATE (a plate selection removes it)");
             }
@@ -454,7 +393,7 @@ private:
                 if (!tube.Find(material))
                     add("tube material " + Quoted(material) +
                         " has no TUBEMATL object (a tube selection removes it)");
-                else if (!InheritedText(tube, material, "MAX T", limit) || limit.empty())
+                else if (!InheritedText(tube, material, core::kLimitSlotNames[0], limit) || limit.empty())
                     add("tube material " + Quoted(material) +
                         " has no \"MAX T\" limit in TUBEMATL (a tube selection removes it)");
             }
@@ -469,11 +408,9 @@ private:
             for (const char* slot : {"Cost per kg", "Density"}) {
                 const CqvSlot* value = price->Value(slot);
                 double number = 0;
-                const char* end = nullptr;
                 const bool ok = value && value->IsValid() &&
-                                (value->IsNumber() ||
-                                 (value->IsText() && value->Text() &&
-                                  ReadNumber(value->Text(), number, end) && !SkipBlanks(end)));
+                                (value->IsNumber() || (value->IsText() && value->Text() &&
+                                                       IsNumberText(value->Text(), number)));
                 if (!ok) {
                     Add(cost.name, material, price->Value(slot) ? slot : "", 0,
                         std::string("no number \"") + slot +

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "common.h"
+#include "core/entry_line.h"
 #include "engine_rules.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
@@ -88,11 +89,7 @@ public:
         for (int i = 0; i < names.GetLength(); ++i) {
             std::string text;
             if (!handle.GetValueWithInheritance(names.GetTextAt(i), text)) continue;
-            std::size_t first = text.find('\n');
-            if (first == std::string::npos) continue;
-            std::string side = text.substr(first + 1);
-            side = side.substr(0, side.find('\n'));
-            sides.push_back(side);
+            if (const auto side = core::EntryLine(text, 1)) sides.emplace_back(*side);
         }
         return sides;
     }

@@ -1,8 +1,6 @@
 // The run environment and one call of the module (selection_session.h).
 #include "selection_session.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,26 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace cli {
-
-namespace {
-
-// The component names of a project text, or nothing when the text does not read as one
-// (the store builder then says what is wrong, and where).
-std::optional<std::vector<std::string>> ComponentsInYaml(const std::string& text) {
-    try {
-        std::vector<std::string> names;
-        YAML::Node areas = YAML::Load(text)["areas"];
-        if (!areas) return names;
-        for (const YAML::Node& area : areas)
-            for (const YAML::Node& component : area["components"])
-                names.push_back(component["name"].as<std::string>());
-        return names;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
 
 long AnnouncedEvaluations(const std::string& question) {
     static const std::string kBefore = "approximately ";
@@ -87,11 +65,10 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
             throw wb::InputError(project, 0, "the project text would be replaced by its store");
         RefuseLink(store_path_);
         text = ReadTextFile(project_path);
-        wb::ProjectStore::CheckYaml(text, project);
-        if (auto known = ComponentsInYaml(text))
-            for (const std::string& name : components)
-                if (std::find(known->begin(), known->end(), name) == known->end())
-                    throw wb::InputError(project, 0, wb::ProjectStore::NoSuchComponent(name, *known));
+        const std::vector<std::string> known = wb::ProjectStore::CheckYaml(text, project);
+        for (const std::string& name : components)
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                throw wb::InputError(project, 0, wb::ProjectStore::NoSuchComponent(name, known));
     }
     kb_ = PrepareKnowledgeBase(Absolute(options.kb), workdir_);
     if (!store_) {

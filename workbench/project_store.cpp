@@ -220,8 +220,14 @@ std::unique_ptr<ProjectStore> ProjectStore::FromYaml(const std::string& yaml_tex
     return Open(store_path);
 }
 
-void ProjectStore::CheckYaml(const std::string& yaml_text, const std::string& source) {
-    project::ParseProject(yaml_text, source);
+std::vector<std::string> ProjectStore::CheckYaml(const std::string& yaml_text,
+                                                 const std::string& source) {
+    const project::ProjectDef parsed = project::ParseProject(yaml_text, source);
+    std::vector<std::string> names;
+    for (const project::AreaDef& area : parsed.areas)
+        for (const project::ComponentDef& component : area.components)
+            names.push_back(component.name);
+    return names;
 }
 
 std::unique_ptr<ProjectStore> ProjectStore::Open(const std::string& store_path) {

@@ -127,8 +127,10 @@ public:
     static std::unique_ptr<ProjectStore> FromYaml(const std::string& yaml_text,
                                                   const std::string& source,
                                                   const std::string& store_path);
-    // Reads a project text as FromYaml does and throws its InputError, writing nothing.
-    static void CheckYaml(const std::string& yaml_text, const std::string& source);
+    // Reads a project text as FromYaml does and throws its InputError, writing nothing; gives
+    // the names of its components, area by area in the text's order.
+    static std::vector<std::string> CheckYaml(const std::string& yaml_text,
+                                              const std::string& source);
     // Opens an existing store; throws InputError when it is not one.
     static std::unique_ptr<ProjectStore> Open(const std::string& store_path);
     ~ProjectStore();

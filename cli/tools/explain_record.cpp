@@ -1,5 +1,6 @@
 #include "explain_record.h"
 
+#include "core/entry_line.h"
 #include "core/selection_request.h"
 #include "host/qv_odb.h"
 
@@ -208,15 +209,9 @@ void Recorder::Entry(const engine::EntryTrace& entry) {
         case EntryTrace::kStart: {
             EntryRecord record;
             record.entry = entry;
-            record.allowance = entry.class_line.find("Allowance") != std::string::npos;
+            record.allowance = core::IsAllowanceEntry(entry.class_line);
             // The third line of the value names a material entry's allowance slot.
-            size_t first = entry.value.find('\n');
-            size_t second = first == std::string::npos ? first : entry.value.find('\n', first + 1);
-            if (second != std::string::npos) {
-                size_t end = entry.value.find('\n', second + 1);
-                record.allowance_slot = entry.value.substr(
-                    second + 1, end == std::string::npos ? std::string::npos : end - second - 1);
-            }
+            if (const auto slot = core::EntryLine(entry.value, 2)) record.allowance_slot = *slot;
             run_.entries.push_back(std::move(record));
             entry_open_ = entry.outcome == EntryTrace::kStart;
             reads_.clear();

@@ -1,8 +1,9 @@
 #include "kb_rule_check.h"
 
-#include <algorithm>
 #include <filesystem>
 
+#include "core/grade_scale.h"
+#include "core/rule_text.h"
 #include "duplicate_rule_lines.h"
 #include "engine/selectors.h"
 #include "explain_analysis.h"
@@ -15,18 +16,11 @@ namespace tools {
 
 namespace {
 
-const char* const kSuffix = " - Corrosion";
-const char* const kScale[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+// The grade scale as a message lists it: "A, B++, ..., D".
+std::string ScaleText() {
+    std::string text;
+    for (int g = 0; g < kGradeCount; ++g) text += (g ? ", " : "") + std::string(kGradeScale[g]);
+    return text;
 }
 
 bool StartsWith(const std::string& text, const char* lead) { return text.rfind(lead, 0) == 0; }
@@ -42,8 +36,8 @@ std::string Message(const std::string& diagnostic) {
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     if (StartsWith(text, "Unknown class"))
-        return text + " (not a grade of the scale A, B++, B+, B, C++, C+, C, D: the line can "
-                      "match but places nothing)";
+        return text + " (not a grade of the scale " + ScaleText() +
+               ": the line can match but places nothing)";
     if (StartsWith(text, "Expecting \"-\"") || StartsWith(text, "Expecting \"[\""))
         return text + " (the line uses the default ranges)";
     if (StartsWith(text, "Expecting \"(\"") || StartsWith(text, "Expecting \")\""))
@@ -97,14 +91,12 @@ public:
         const engine::TraceWhere where{object_, slot_, t.line};
         // A grade of the scale in another letter case passes the grade test, but no grade list
         // has that head: the line can match yet never places the material.
-        const bool exact =
-            std::find(std::begin(kScale), std::end(kScale), t.grade) != std::end(kScale);
-        for (const char* grade : kScale)
-            if (!exact && EqualNoCase(t.grade, grade))
-                Add(where, "grade \"" + t.grade + "\" is not written as on the scale (\"" + grade +
-                               "\"): the line can match but places the material in no grade "
-                               "list",
-                    line_);
+        const bool exact = core::ExactGradeIndex(t.grade) >= 0;
+        if (const int g = core::GradeIndex(t.grade.c_str()); !exact && g >= 0)
+            Add(where, "grade \"" + t.grade + "\" is not written as on the scale (\"" +
+                           kGradeScale[g] +
+                           "\"): the line can match but places the material in no grade list",
+                line_);
         if (reported) return;
         if (exact && t.outcome != engine::RuleLineTrace::kGradeWorse)
             if (auto repeat = duplicates_.Repeats(line_, t.grade, t.temperature, t.concentration))
@@ -160,29 +152,24 @@ std::vector<KbFinding> CheckRuleTexts(const std::string& dir) {
     }
     CStrList objects;
     database.GetObjects(objects);
-    const std::string suffix = kSuffix;
     for (int i = 0; i < objects.GetLength(); ++i) {
         const char* name = objects.GetTextAt(i);
         if (!name) continue;
         const std::string object_name = name;
-        if (object_name.size() <= suffix.size() ||
-            object_name.compare(object_name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
+        if (!core::IsCorrosionObjectName(object_name)) continue;
 
         // A selector run of the engine, its grading limited to the parser: every grade is
         // admitted so that every line is read to its end.
         SelectionRequest request;
-        request.list_count = 8;
-        request.concentration = 100;
-        request.temperature_tolerance = 10;
-        request.concentration_tolerance = 10;
-        request.desired_grade = "D";
-        request.design_code = "ASME";
+        core::SetRequestDefaults(request);
+        request.list_count = kGradeCount;
+        request.desired_grade = kGradeScale[kGradeCount - 1];
+        request.design_code = core::kDefaultDesignCode;
         request.databases.material = material;
         CPlate selector;
         selector.BeginRun(&request);
         selector.SetCorrosionObjectName(object_name);
-        selector.SetMaxGradeIndex(7);
+        selector.SetMaxGradeIndex(kGradeCount - 1);
 
         Sink sink(findings, object_name);
         sink.StartSlot("Temperature", true);
@@ -207,9 +194,7 @@ std::vector<KbFinding> CheckRuleTexts(const std::string& dir) {
             const char* slot = slots.GetTextAt(k);
             if (!slot) continue;
             const std::string slot_name = slot;
-            if (EqualNoCase(slot_name, "Temperature") || EqualNoCase(slot_name, "Concentration") ||
-                EqualNoCase(slot_name, "Type"))
-                continue;
+            if (core::IsReservedCorrosionSlot(slot)) continue;
             std::string text;
             if (!object.GetValue(slot, text)) continue;
             if (text.empty()) {

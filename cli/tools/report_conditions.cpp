@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "c_number.h"
+#include "core/entry_line.h"
 #include "core/msresult.h"
 #include "entry/selection_job.h"
 #include "explain_analysis.h"
@@ -113,20 +114,20 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
         job.ReadDesignCode(design_code);
         for (const core::MaterialSlotResult& slot : results->material_slots) {
             // The entry's lines as the analysis loop reads them: class, then side.
-            CStrList lines;
-            lines.AddTextList(EntryValue(names, values, slot.slot).c_str(), '\n');
-            const char* class_line = lines.GetTextAt(0);
-            const char* side_line = lines.GetTextAt(1);
-            if (!class_line || !*class_line) continue;
+            const std::string value = EntryValue(names, values, slot.slot);
+            const std::optional<std::string_view> class_view = core::EntryLine(value, 0);
+            if (!class_view || class_view->empty()) continue;
+            const std::string class_text(*class_view);
+            const char* class_line = class_text.c_str();
             EntryConditions e;
             e.component = name;
             e.slot = slot.slot;
-            e.side = side_line && *side_line ? side_line : "All Fluid";
+            e.side = core::EntrySide(value);
             if (!job.GetProcessConditions(e.side.c_str(), e.fluid, e.temperature_f)) continue;
             const std::string key = std::string(class_line) + '\n' + e.fluid + '\n' +
                                     wb::num::FormatExact(e.temperature_f) + '\n' +
-                                    job.category_code_ + job.item_type_code_ + '\n' +
-                                    job.desired_class_ + '\n' + design_code;
+                                    job.CategoryCode() + job.ItemTypeCode() + '\n' +
+                                    job.DesiredClass() + '\n' + design_code;
             auto known = selections.find(key);
             if (known == selections.end()) {
                 RunRecord run;
@@ -138,10 +139,10 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
                     start.side_text = e.side;
                     start.outcome = engine::EntryTrace::kStart;
                     recorder.Entry(start);
-                    if (job.CreateGradeResultLists(job.grade_count_))
+                    if (job.CreateGradeResultLists(job.GradeCount()))
                         job.SelectForEntry(slot.slot.c_str(), class_line, e.fluid.c_str(),
                                            e.temperature_f);
-                    job.FreeGradeResultLists(job.grade_count_);
+                    job.FreeGradeResultLists(job.GradeCount());
                     recorder.Flush();
                 }
                 known = selections

@@ -25,3 +25,22 @@ struct SelectionRequest {
     LIST2_HANDLE* result_lists = nullptr;
     int list_count = 0;
 };
+
+namespace core {
+
+// What every request starts from before the entry's own values: concentration 100, both
+// tolerances 10, confidence 1; the design code when the project gives none.
+inline constexpr double kRequestConcentration = 100.0;
+inline constexpr double kRequestTolerance = 10.0;
+inline constexpr double kRequestConfidence = 1.0;
+inline constexpr const char* kDefaultDesignCode = "ASME";
+
+// Sets the request's concentration, tolerances and confidence to the values above.
+inline void SetRequestDefaults(SelectionRequest& request) {
+    request.concentration = kRequestConcentration;
+    request.temperature_tolerance = kRequestTolerance;
+    request.concentration_tolerance = kRequestTolerance;
+    request.confidence_factor = kRequestConfidence;
+}
+
+}  // namespace core

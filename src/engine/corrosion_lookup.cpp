@@ -2,13 +2,13 @@
 // through PXPROP's representative chemical), reads its default ranges and sweeps the rule texts
 // of its material slots, relaxing the tolerances until a line matches.
 #include "engine/selectors.h"
-#include "core/text.h"
+#include "core/rule_text.h"
 #include "host/qv_odb.h"
 
 
 namespace {
 constexpr double kConfidenceFloor = 0.4;
-const char* const kCorrosionSuffix = " - Corrosion";
+using core::kCorrosionSuffix;
 
 bool IsOpen(const CqvGenericObject& object) { return object.IsValid() && object.Exists(); }
 }  // namespace
@@ -96,9 +96,7 @@ int CPlate::ScanCorrosionRules() {
         for (int i = 0; i < slots.GetLength(); ++i) {
             const char* name = slots.GetTextAt(i, nullptr);
             if (!name) continue;
-            if (core::EqualNoCase(name, "Concentration") ||
-                core::EqualNoCase(name, "Temperature") || core::EqualNoCase(name, "Type"))
-                continue;
+            if (core::IsReservedCorrosionSlot(name)) continue;
             text.clear();
             if (!object.GetValue(name, text) || text.empty()) continue;
             if (ApplyRuleText(name, text.c_str())) found = 1;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/selectors.h"
-#include "core/text.h"
+#include "core/limit_text.h"
 #include "core/grade_scale.h"
 
 namespace {
@@ -26,12 +26,7 @@ void CPlate::BeginRun(SelectionRequest* request) {
     grade_lists_.assign(static_cast<size_t>(count), GradeList{});
     for (int i = 0; i < count; ++i) grade_lists_[static_cast<size_t>(i)].push_back(kGradeScale[i]);
 
-    limit_slot_name_ = "MAX T";
-    const std::string& code = request->design_code;
-    if (code.size() >= 2 && core::EqualNoCase(code.substr(0, 2).c_str(), "BS"))
-        limit_slot_name_ += " -BS";
-    else if (core::EqualNoCase(code.c_str(), "JIS"))
-        limit_slot_name_ += " -JIS";
+    limit_slot_name_ = core::LimitSlotName(request->design_code);
 
     corrosion_object_.clear();
 }

@@ -1,32 +1,13 @@
 // The database and temperature-limit filter of the plate and tube classes: a material stays
 // only when the class's database holds it and its limit text ("... I = <number> F", from the
 // limit slot of the design code) is at least the process temperature.
-#include <cstring>
-
 #include "engine/selectors.h"
-#include "core/text.h"
+#include "core/limit_text.h"
 #include "host/qv_odb.h"
-#include "platform/os.h"
-
 
 namespace {
 bool IsOpen(const CqvODB& db) { return db.IsValid() && db.Exists(); }
 
-// The number of a limit text, or false when the text has no "I", no "=" after it, or ends
-// there. The number is what string-to-double reads from the text after "=", cut at its first
-// "F" or "f" (no digits give 0).
-bool ReadLimit(const std::string& text, double& limit) {
-    const size_t i = text.find_first_of("Ii");
-    if (i == std::string::npos) return false;
-    const char* p = core::SkipBlanks(text.c_str() + i + 1);
-    if (!p || *p != '=') return false;
-    p = core::SkipBlanks(p + 1);
-    if (!p) return false;
-    const char* f = std::strpbrk(p, "Ff");
-    const std::string number = f ? std::string(p, f) : std::string(p);
-    limit = platform::DecimalToDouble(number.c_str(), nullptr);
-    return true;
-}
 }  // namespace
 
 int CPlate::ApplyLimits() { return FilterByDatabase(request_->databases.plate.c_str()); }
@@ -68,7 +49,7 @@ int CPlate::CheckTemperatureLimit(CqvODB& db, const char* material) {
     const bool open = object.IsValid() && object.Exists();
     if (open) object.GetValueWithInheritance(limit_slot_name_.c_str(), text, nullptr);
     double limit = 0;
-    const bool readable = open && ReadLimit(text, limit);
+    const bool readable = open && core::HasLimit(core::ReadLimitText(text, limit));
     const bool kept = readable && limit >= request_->temperature;
     if (sink) {
         engine::LimitTrace t;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/selectors.h"
-#include "core/text.h"
+#include "core/entry_line.h"
 #include "engine/trace.h"
 #include "host/qv_odb.h"
 
@@ -34,11 +34,7 @@ int CMatlSel::Select(SelectionRequest* request, const char* class_name) {
 }
 
 int CMatlSel::ClassCode(const char* class_name) const {
-    static const char* const kClasses[] = {"Plate", "Tube", "Clad Plate", "Casting"};
-    if (!class_name) return -1;
-    for (int i = 0; i < 4; ++i)
-        if (core::EqualNoCase(class_name, kClasses[i])) return i;
-    return -1;
+    return core::MaterialClassCode(class_name);
 }
 
 int CMatlSel::LoadEquipmentText(const char* key) {

@@ -1,17 +1,13 @@
 // The rule-text parser: lines of "<grade> [-[(t,c)[,(t,c)]]]", default-range texts "N [to M]",
-// the widened-window test and the placement of a material in its grade list. Every diagnostic
-// goes to TraceMessage with the formats below, byte for byte. Numbers are read with the C
-// locale's string-to-double, whatever locale the host process has set.
+// the widened-window test and the placement of a material in its grade list. The texts are
+// read by core/rule_text.h; what the reading met goes to TraceMessage with the formats below,
+// byte for byte.
 #include "engine/selectors.h"
+#include "core/rule_text.h"
 #include "core/text.h"
-#include "platform/os.h"
-#include "core/grade_scale.h"
 
 namespace {
 const char* const kAtBeginning = "at the begining of string";
-
-// The text after the offending character, or "" when the text ended at the offending place.
-const char* After(const char* offending) { return offending ? offending + 1 : ""; }
 
 // A parse note for an installed sink: what was read past, and the text from there.
 void Note(const char* what, const char* from) {
@@ -21,48 +17,25 @@ void Note(const char* what, const char* from) {
 }  // namespace
 
 int CPlate::GradeIndex(const char* grade) {
-    for (int i = 0; i < kGradeCount; ++i)
-        if (core::EqualNoCase(grade, kGradeScale[i])) return i;
-    TraceMessage("obj==%s\nUnknown class \"%s\".", corrosion_object_.c_str(), grade);
-    return -1;
+    const int index = core::GradeIndex(grade);
+    if (index < 0)
+        TraceMessage("obj==%s\nUnknown class \"%s\".", corrosion_object_.c_str(), grade);
+    return index;
 }
 
 int CPlate::ParseDefaultRange(const char* text, engine::Range& range) {
-    const char* p = core::SkipBlanks(text);
-    bool found = false;
-    engine::Range read;
-    // What was read past, for the parse notes of an installed sink.
-    const char* ignored = nullptr;
-    const char* no_high = nullptr;
-    bool no_low = false;
-    if (p) {
-        const char* end = p;
-        read.low = read.high = platform::StrToDouble(p, &end);
-        found = end != p;
-        no_low = !found;
-        const char* q = core::SkipBlanks(end);
-        if (q && (q[0] == 't' || q[0] == 'T') && (q[1] == 'o' || q[1] == 'O')) {
-            const char* r = core::SkipBlanks(q + 2);
-            if (r) {
-                read.high = platform::StrToDouble(r, &end);
-                if (end == r) no_high = r;
-                found = found || end != r;
-            }
-        } else {
-            ignored = q;
-        }
-    }
-    if (!found) {
+    const core::DefaultRangeReading read = core::ReadDefaultRange(text);
+    if (!read.found) {
         // Blank, or no number in the form at all: no usable default (a window of 0 to 0 made
         // up from words would grade materials for conditions nobody wrote down).
         TraceMessage("obj==%s.\nNo default temperature or concentration.",
                      corrosion_object_.c_str());
         return 0;
     }
-    if (ignored) Note("the text after the first number is ignored:", ignored);
-    if (no_low) Note("no number before \"to\", so the range starts at 0:", p);
-    if (no_high) Note("no number after \"to\", so the range ends at 0:", no_high);
-    range = read;
+    if (read.ignored) Note("the text after the first number is ignored:", read.ignored);
+    if (read.no_low) Note("no number before \"to\", so the range starts at 0:", read.no_low);
+    if (read.no_high) Note("no number after \"to\", so the range ends at 0:", read.no_high);
+    range = read.range;
     return 1;
 }
 
@@ -114,69 +87,37 @@ int CPlate::ApplyRuleText(const char* material, const char* text) {
 
 int CPlate::ParseRuleLine(const char* line, std::string& grade, engine::Range& temperature,
                           engine::Range& concentration) {
-    const char* p = core::SkipBlanks(line);
-    if (!p) return 0;
-    const char* start = p;
-    while (*p && !core::IsBlank(*p) && *p != '-') ++p;
-    grade.assign(start, p);
+    const char* rest = core::ReadRuleGrade(line, grade);
+    if (!rest) return 0;
     if (GradeIndex(grade.c_str()) > max_grade_index_) return 0;
     temperature = default_temperature_;
     concentration = default_concentration_;
-    ParseRanges(p, temperature, concentration);
+    ParseRanges(rest, temperature, concentration);
     return 1;
 }
 
 void CPlate::ParseRanges(const char* text, engine::Range& temperature,
                          engine::Range& concentration) {
-    const char* p = core::SkipBlanks(text);
-    if (!p) return;
-    if (*p != '-') {
-        TraceMessage("obj==%s.\nExpecting \"-\" %s \"%s\".", corrosion_object_.c_str(),
-                     kAtBeginning, After(p));
-        return;
-    }
-    p = core::SkipBlanks(p + 1);
-    if (!p || *p != '[') {
-        TraceMessage("obj==%s.\nExpecting \"[\" %s \"%s\".", corrosion_object_.c_str(),
-                     kAtBeginning, After(p));
-        return;
-    }
-    const char* r = ParsePoint(p + 1, temperature.low, concentration.low);
-    if (!r) return;
-    temperature.high = temperature.low;
-    concentration.high = concentration.low;
-    const char* s = core::SkipBlanks(r);
-    if (!s || *s != ',') {
-        if (s && *s != ']') Note("the text after the first point is ignored:", s);
-        return;
-    }
-    const char* t = ParsePoint(s + 1, temperature.high, concentration.high);
-    if (const char* rest = t ? core::SkipBlanks(t) : nullptr; rest && *rest != ']')
-        Note("the text after the second point is ignored:", rest);
+    std::vector<core::RuleTextNote> notes;
+    core::ReadRuleWindows(text, temperature, concentration, &notes);
+    Report(notes);
 }
 
 const char* CPlate::ParsePoint(const char* text, double& temperature, double& concentration) {
-    const char* q = core::SkipBlanks(text);
-    if (!q || *q != '(') {
-        TraceMessage("obj==%s.\nExpecting \"(\" %s \"%s\".", corrosion_object_.c_str(),
-                     kAtBeginning, After(q));
-        return nullptr;
+    std::vector<core::RuleTextNote> notes;
+    const char* end = core::ReadRulePoint(text, temperature, concentration, &notes);
+    Report(notes);
+    return end;
+}
+
+void CPlate::Report(const std::vector<core::RuleTextNote>& notes) const {
+    for (const core::RuleTextNote& note : notes) {
+        if (note.kind == core::RuleTextNote::kExpected)
+            TraceMessage("obj==%s.\nExpecting \"%c\" %s \"%s\".", corrosion_object_.c_str(),
+                         note.expected, kAtBeginning, note.after);
+        else
+            Note(note.what.c_str(), note.from);
     }
-    const char* end = nullptr;
-    temperature = platform::StrToDouble(q + 1, &end);
-    if (end == q + 1) Note("no temperature number after \"(\", so it reads as 0:", q + 1);
-    q = core::SkipBlanks(end);
-    if (!q || *q != ',') {
-        Note("no \",\" after the temperature of a point, so the point ends there:", q);
-        return nullptr;
-    }
-    concentration = platform::StrToDouble(q + 1, &end);
-    if (end == q + 1) Note("no concentration number after \",\", so it reads as 0:", q + 1);
-    q = core::SkipBlanks(end);
-    if (q && *q == ')') return q + 1;
-    TraceMessage("obj==%s.\nExpecting \")\" %s \"%s\".", corrosion_object_.c_str(), kAtBeginning,
-                 After(q));
-    return nullptr;
 }
 
 int CPlate::InRange(const engine::Range& temperature, const engine::Range& concentration) const {

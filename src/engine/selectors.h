@@ -111,6 +111,8 @@ public:
     SelectionRequest* Request() const { return request_; }
 
 protected:
+    // Traces what the reading of a rule line's windows met, in order.
+    void Report(const std::vector<core::RuleTextNote>& notes) const;
     // Reports the grade lists being handed back to an installed sink.
     void TraceRunEnd(int result) const;
 

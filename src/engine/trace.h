@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/rule_text.h"
+
 struct SelectionRequest;
 
 namespace engine {
 
 // A low-high pair of doubles: a temperature or concentration window.
-struct Range {
-    double low = 0;
-    double high = 0;
-};
+using Range = core::Range;
 
 // Where a diagnostic arose, as far as the engine knows: the corrosion object, the slot
 // (a material's rule text, "Temperature", "Concentration") and the line being read.

@@ -8,15 +8,27 @@
 CSelectionJob::CSelectionJob(CqvProject* project, CqvProjectObject* component,
                              CqvSimCase* simcase, const char* description_db_path)
     : description_db_path_(description_db_path ? description_db_path : ""),
-      grade_count_(kGradeCount),
       project_(project),
       simcase_(simcase),
-      component_(component),
-      grade_result_lists_(nullptr) {}
+      component_(component) {}
 
 // The grade result lists belong to the run object while they exist; the host's project,
 // component and simulation case are only borrowed.
 CSelectionJob::~CSelectionJob() { FreeGradeResultLists(grade_count_); }
+
+const std::string& CSelectionJob::GradeAllowance(int i) const {
+    static const std::string kNone;
+    return i >= 0 && i < kGradeCount ? grade_allowance_[i] : kNone;
+}
+
+void CSelectionJob::SetGradeAllowance(int i, const std::string& text) {
+    if (i >= 0 && i < kGradeCount) grade_allowance_[i] = text;
+}
+
+LIST2_HANDLE CSelectionJob::GradeResultList(int i) const {
+    return i >= 0 && i < GradeResultListCount() ? grade_result_lists_[static_cast<size_t>(i)]
+                                                : nullptr;
+}
 
 int CSelectionJob::IsReady() {
     std::string setting;

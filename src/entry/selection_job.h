@@ -2,10 +2,12 @@
 // analysis loop, process conditions, results database, report, cost optimisation) is a member,
 // so a run's state lives in one place for exactly one call. The members are implemented in the
 // folder of their concern (run/, results/, optimise/); all are public so the tests can drive
-// each step on its own.
+// each step on its own. The fields are private: read through the accessors below, and set by
+// the set-up (or, for a step driven on its own, by the setters).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
@@ -103,6 +105,36 @@ public:
     int GetAllowanceSlotName(const char* material_slot, std::string& out);
     void GetSlotUnits(const char* slot, std::string& units);
 
+    // ---- Fields, for the steps' callers and for tests ----
+    const std::string& CategoryCode() const { return category_code_; }
+    const std::string& ItemTypeCode() const { return item_type_code_; }
+    void SetComponentCodes(const std::string& category, const std::string& item_type) {
+        category_code_ = category;
+        item_type_code_ = item_type;
+    }
+    const std::string& DesiredClass() const { return desired_class_; }
+    void SetDesiredClass(const std::string& grade) { desired_class_ = grade; }
+    const std::string& ReportFile() const { return report_file_; }
+    const std::string& DescriptionDbPath() const { return description_db_path_; }
+    void SetDescriptionDbPath(const std::string& path) { description_db_path_ = path; }
+    // The allowance text of grade position i (empty outside 0 .. kGradeCount-1).
+    const std::string& GradeAllowance(int i) const;
+    void SetGradeAllowance(int i, const std::string& text);
+    int EquipmentLife() const { return equipment_life_; }
+    void SetEquipmentLife(int years) { equipment_life_ = years; }
+    int GradeCount() const { return grade_count_; }
+    CqvProjectObject* Component() const { return component_; }
+    const core::DatabasePaths& Databases() const { return databases_; }
+    void SetDatabases(const core::DatabasePaths& paths) { databases_ = paths; }
+    void SetDatabase(std::string core::DatabasePaths::*which, const std::string& path) {
+        databases_.*which = path;
+    }
+    // The grade result lists while they exist: as many as CreateGradeResultLists made (never
+    // more than the grade count), none before or after; null outside 0 .. count-1.
+    int GradeResultListCount() const { return static_cast<int>(grade_result_lists_.size()); }
+    LIST2_HANDLE GradeResultList(int i) const;
+
+private:
     // Fields, in the order of the run object.
     std::string category_code_;   // exactly 4 characters once set; empty until then
     std::string item_type_code_;  // at most 10 characters once set; empty until then
@@ -111,11 +143,12 @@ public:
     std::string description_db_path_;
     std::string grade_allowance_[kGradeCount];
     int equipment_life_ = 0;
-    int grade_count_ = kGradeCount;
+    const int grade_count_ = kGradeCount;
     CqvProject* project_ = nullptr;
     CqvSimCase* simcase_ = nullptr;
     CqvProjectObject* component_ = nullptr;
-    LIST2_HANDLE* grade_result_lists_ = nullptr;
+    // One host list per grade while an entry is selected; the count is the vector's size.
+    std::vector<LIST2_HANDLE> grade_result_lists_;
     // The run's databases: set by LocateKnowledgeBase, read by every step and copied into each
     // selection request for the engine.
     core::DatabasePaths databases_;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/c_locale.h"
+
 namespace platform {
 
 enum : int { SW_SHOW = 5 };
@@ -24,18 +26,9 @@ bool NativeMessageBox(const char* text, bool ok_cancel);
 // dir + the platform's separator + name; no separator is added or removed otherwise.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// strtod in the C locale: leading blanks skipped, as much as forms a number, 0 and *end ==
-// text when nothing does. end may be null.
-double StrToDouble(const char* text, const char** end);
-// As StrToDouble, but only a decimal number is read: leading blanks, an optional sign, digits
-// with an optional point and fraction, an optional exponent. Hexadecimal ("0x28A" reads as
-// 0, *end after the "0"), "inf" and "nan" are not numbers here.
-double DecimalToDouble(const char* text, const char** end);
-// printf-style formatting in the C locale, into a string of any length.
-std::string Format(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+// The C-locale number conversions live with the reading rules that use them (core/c_locale.h).
+using core::DecimalToDouble;
+using core::Format;
+using core::StrToDouble;
 
 }  // namespace platform

@@ -136,8 +136,8 @@ int CSelectionJob::StoreMaterialResults(const char* material_slot) {
     if (!results::Present(results)) return 0;
     AppendToListSlot(results, core::kMaterialSlotList, material_slot);
     DeleteSlotResults(results, material_slot);
-    for (int k = 0; k < grade_count_ && grade_result_lists_; ++k) {
-        CStrList* list = grade_result_lists_[k];
+    for (int k = 0; k < GradeResultListCount(); ++k) {
+        CStrList* list = GradeResultList(k);
         if (!list || list->GetLength() < 2) continue;
         const char* first = list->GetTextAt(0, nullptr);
         if (!first || !*first) continue;

@@ -2,6 +2,7 @@
 // loaded from DESCRIP, and the walk over its entries. Each entry names a material slot or an
 // allowance slot of the component; its value's lines give the material class and the side of
 // the equipment. An entry that cannot be analysed is skipped and leaves no trace.
+#include "core/entry_line.h"
 #include "core/run_status.h"
 #include "engine/trace.h"
 #include "entry/selection_job.h"
@@ -28,9 +29,9 @@ void TraceEntry(engine::TraceSink* sink, int i, const char* name, const char* va
 void TraceSetup(engine::TraceSink* sink, const std::string& logic_name, const CSelectionJob& job) {
     engine::SetupTrace t;
     t.logic_name = logic_name;
-    t.desired_class = job.desired_class_;
-    t.equipment_life = job.equipment_life_;
-    for (int g = 0; g < kGradeCount; ++g) t.grade_allowances.push_back(job.grade_allowance_[g]);
+    t.desired_class = job.DesiredClass();
+    t.equipment_life = job.EquipmentLife();
+    for (int g = 0; g < kGradeCount; ++g) t.grade_allowances.push_back(job.GradeAllowance(g));
     sink->Setup(t);
 }
 
@@ -62,16 +63,12 @@ int CSelectionJob::RunAnalysis() {
         }
         const std::string entry_name = name_text;
 
-        CStrList lines;
-        lines.AddTextList(value_text, '\n');
-        const char* class_text = lines.GetTextAt(0);
-        if (!class_text || !*class_text) {
+        const std::string class_line(core::EntryLine(value_text, 0).value_or(""));
+        if (class_line.empty()) {
             if (sink) TraceEntry(sink, i, name_text, value_text, "", "", Outcome::kNoClassLine);
             continue;
         }
-        const std::string class_line = class_text;
-        const char* side_line = lines.GetTextAt(1);
-        const std::string side_text = side_line && *side_line ? side_line : "All Fluid";
+        const std::string side_text = core::EntrySide(value_text);
 
         if (core::Contains(class_line, "Clad") && !IsCladdingExplored()) {
             if (sink)
@@ -92,7 +89,7 @@ int CSelectionJob::RunAnalysis() {
         }
 
         status_write(15, 3, core::kStatusSelecting);
-        if (core::Contains(class_line, "Allowance")) {
+        if (core::IsAllowanceEntry(class_line)) {
             StoreAllowanceResults(entry_name.c_str());
             if (sink)
                 TraceEntry(sink, i, name_text, value_text, class_line, side_text,

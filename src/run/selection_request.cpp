@@ -24,11 +24,11 @@ int CSelectionJob::SelectForEntry(const char* entry_name, const char* class_line
     FillSelectionRequest(request, entry_name, equipment_key.c_str(), fluid, temperature);
     {
         CMatlSel selector;
-        if (selector.Select(request, class_line) && grade_result_lists_) {
-            const int count = request->list_count < grade_count_ ? request->list_count
-                                                                 : grade_count_;
+        if (selector.Select(request, class_line)) {
+            const int held = GradeResultListCount();
+            const int count = request->list_count < held ? request->list_count : held;
             for (int i = 0; i < count; ++i)
-                list2_copy_s(request->result_lists[i], grade_result_lists_[i]);
+                list2_copy_s(request->result_lists[i], GradeResultList(i));
         }
     }
     FreeSelectionRequest(request);
@@ -56,16 +56,13 @@ SelectionRequest* CSelectionJob::NewSelectionRequest() {
 int CSelectionJob::FillSelectionRequest(SelectionRequest* request, const char* entry_name,
                                         const char* equipment_key, const char* fluid,
                                         double temperature) {
-    request->concentration = 100.0;
-    request->temperature_tolerance = 10.0;
-    request->concentration_tolerance = 10.0;
-    request->confidence_factor = 1.0;
+    core::SetRequestDefaults(*request);
     request->desired_grade = desired_class_;
     request->equipment_key = TextOrEmpty(equipment_key);
     request->entry_name = TextOrEmpty(entry_name);
     request->temperature = temperature;
     request->fluid = TextOrEmpty(fluid);
-    if (!ReadDesignCode(request->design_code)) request->design_code = "ASME";
+    if (!ReadDesignCode(request->design_code)) request->design_code = core::kDefaultDesignCode;
     request->databases = databases_;
     return 1;
 }

@@ -61,10 +61,9 @@ void Bench::ReopenStore() {
     if (!component_) throw std::runtime_error("no component E-101");
     job_ = std::make_unique<CSelectionJob>(store_->Project(), component_.get(), store_->SimCase(),
                                            store_->DescriptionPath("E-101").c_str());
-    job_->databases_ = paths_;
-    job_->category_code_ = "HE  ";
-    job_->item_type_code_ = "TEMA     ";
-    job_->desired_class_ = "C";
+    job_->SetDatabases(paths_);
+    job_->SetComponentCodes("HE  ", "TEMA     ");
+    job_->SetDesiredClass("C");
 }
 
 std::string Bench::DescriptionPath() const { return store_->DescriptionPath("E-101"); }

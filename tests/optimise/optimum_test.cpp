@@ -217,7 +217,7 @@ TEST(OptimumByCost, NothingToTryOrNowhereToWrite) {
         Bench bench(Project(kShellAndTube, c.description),
                     {{"DESCRIP", kDescrip}, {"COST", CostDatabase({{"M1", 10}})}});
         if (c.results) bench.LoadResults(Results({{"Shell material", {{"A", {"M1"}}}}}, {}));
-        if (!c.description) bench.Job().description_db_path_ = bench.DescriptionPath() + "-none";
+        if (!c.description) bench.Job().SetDescriptionDbPath(bench.DescriptionPath() + "-none");
         EXPECT_EQ(bench.Job().FindOptimumByCost(), 0) << c.what;
         EXPECT_FALSE(bench.AreaExists("__MSAREA_")) << c.what;
         EXPECT_FALSE(bench.HasResult("Final Slot Values--E-101")) << c.what;

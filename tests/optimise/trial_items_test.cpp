@@ -163,7 +163,7 @@ TEST(TrialItems, SlotUnits) {
     };
     for (const Case& c : cases) {
         Bench bench(Project(c.unit_system, c.description ? kDescription : ""), {});
-        if (!c.description) bench.Job().description_db_path_ = bench.DescriptionPath() + "-none";
+        if (!c.description) bench.Job().SetDescriptionDbPath(bench.DescriptionPath() + "-none");
         std::string units;
         bench.Job().GetSlotUnits(c.slot, units);
         EXPECT_EQ(units, c.units) << c.slot << ", unit system " << c.unit_system
@@ -239,7 +239,7 @@ TEST(TrialItems, AllowanceSlotNameFromTheSelectionLogic) {
             EXPECT_EQ(name, c.name) << c.slot;
         }
     }
-    bench.Job().category_code_ = "XX  ";  // no selection logic of that name
+    bench.Job().SetComponentCodes("XX  ", bench.Job().ItemTypeCode());  // no selection logic of that name
     std::string name;
     EXPECT_EQ(bench.Job().GetAllowanceSlotName("Shell material", name), 0);
 }

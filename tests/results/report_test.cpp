@@ -127,7 +127,7 @@ TEST(Report, FinalValueRowsTextAndNumber) {
       Shell material: SA-516 70
       Shell allowance: {number: 0.0625, units: INCHES}
 )");
-    bench.Job().desired_class_ = "B+";
+    bench.Job().SetDesiredClass("B+");
     ASSERT_EQ(bench.Job().WriteReport("MATL_SEL.MRP"), 1);
     const std::string want =
         Header("B+") + Pad("", 30) + "FINAL SELECTION\n\n\n  " + Pad("Parameter", 48) +

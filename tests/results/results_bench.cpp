@@ -37,8 +37,8 @@ Bench::Bench() {
     if (!created.Exists()) throw std::runtime_error("MSRESULT not created");
     job_ = std::make_unique<CSelectionJob>(store_->Project(), component_.get(), store_->SimCase(),
                                            store_->DescriptionPath("E-101").c_str());
-    job_->databases_ = paths_;
-    job_->desired_class_ = "C";
+    job_->SetDatabases(paths_);
+    job_->SetDesiredClass("C");
 }
 
 Bench::~Bench() {
@@ -92,17 +92,12 @@ std::string Bench::Text(const std::string& object, const std::string& slot) cons
 
 GradeLists::GradeLists(CSelectionJob& job, const std::vector<std::vector<std::string>>& lists)
     : job_(job) {
-    for (int k = 0; k < kGradeCount; ++k) {
-        lists_[k] = list2_create();
-        if (k < static_cast<int>(lists.size()))
-            for (const std::string& entry : lists[k]) list2_append_to_end(lists_[k], entry.c_str(), 0);
-    }
-    job_.grade_result_lists_ = lists_;
+    job_.CreateGradeResultLists(kGradeCount);
+    for (int k = 0; k < kGradeCount && k < static_cast<int>(lists.size()); ++k)
+        for (const std::string& entry : lists[k])
+            list2_append_to_end(job_.GradeResultList(k), entry.c_str(), 0);
 }
 
-GradeLists::~GradeLists() {
-    job_.grade_result_lists_ = nullptr;
-    for (LIST2_HANDLE list : lists_) list2_delete(list);
-}
+GradeLists::~GradeLists() { job_.FreeGradeResultLists(kGradeCount); }
 
 }  // namespace results_test

@@ -48,7 +48,8 @@ private:
 };
 
 // Host lists standing in for the engine's grade result lists: each inner vector is one list
-// (grade first, then materials); the job's grade count of lists, the rest empty.
+// (grade first, then materials); the job's grade count of lists, the rest empty. The job makes
+// and frees them.
 class GradeLists {
 public:
     GradeLists(CSelectionJob& job, const std::vector<std::vector<std::string>>& lists);
@@ -58,7 +59,6 @@ public:
 
 private:
     CSelectionJob& job_;
-    LIST2_HANDLE lists_[kGradeCount];
 };
 
 }  // namespace results_test

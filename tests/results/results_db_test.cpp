@@ -22,7 +22,7 @@ TEST(ResultsDatabase, FirstRunCreatesAnEmptyComponentObject) {
 TEST(ResultsDatabase, MaterialEntryStoresGradesBestFirst) {
     Bench bench;
     CSelectionJob& job = bench.Job();
-    job.desired_class_ = "B";
+    job.SetDesiredClass("B");
     ASSERT_EQ(job.UpdateResultsDatabase(), 1);
     {
         GradeLists lists(job, {{"A", "M1", "M2"}, {"B", "M3", "M3"}, {"C", "M4"}});
@@ -46,6 +46,27 @@ TEST(ResultsDatabase, MaterialEntryStoresGradesBestFirst) {
         EXPECT_EQ(materials.GetTextAt(i, nullptr), want_materials[i]) << "candidate " << i;
         EXPECT_EQ(grades.GetTextAt(i, nullptr), want_grades[i]) << "candidate " << i;
     }
+}
+
+// Fewer lists than grades (a count asked for below the grade count) are read as held, and a
+// count above the grade count makes no more lists than grades.
+TEST(ResultsDatabase, StoresAsManyGradeListsAsAreHeld) {
+    Bench bench;
+    CSelectionJob& job = bench.Job();
+    job.SetDesiredClass("D");
+    ASSERT_EQ(job.UpdateResultsDatabase(), 1);
+    ASSERT_EQ(job.CreateGradeResultLists(2), 1);
+    ASSERT_EQ(job.GradeResultListCount(), 2);
+    EXPECT_EQ(job.GradeResultList(2), nullptr);
+    for (const char* entry : {"B", "M1"}) list2_append_to_end(job.GradeResultList(1), entry, 0);
+    EXPECT_EQ(job.StoreMaterialResults("Shell"), 1);
+    job.FreeGradeResultLists(1);  // frees both
+    EXPECT_EQ(job.GradeResultListCount(), 0);
+    EXPECT_EQ(bench.List("E-101", "Shell"), Names{"Shell-B-E-101"});
+    EXPECT_EQ(bench.List("Shell-B-E-101", "Material"), Names{"M1"});
+
+    ASSERT_EQ(job.CreateGradeResultLists(kGradeCount + 3), 1);
+    EXPECT_EQ(job.GradeResultListCount(), kGradeCount);
 }
 
 TEST(ResultsDatabase, MaterialEntryWithoutCandidatesIsStillListed) {
@@ -97,7 +118,7 @@ TEST(ResultsDatabase, AllowanceValues) {
     for (const Case& c : cases) {
         Bench bench;
         CSelectionJob& job = bench.Job();
-        job.grade_allowance_[0] = c.text;
+        job.SetGradeAllowance(0, c.text);
         ASSERT_EQ(job.UpdateResultsDatabase(), 1);
         EXPECT_EQ(job.StoreAllowanceResults("Shell allowance"), 1) << c.text;
         const std::string object = "Shell allowance-All Classes-E-101";
@@ -118,8 +139,8 @@ TEST(ResultsDatabase, AllowanceValues) {
 TEST(ResultsDatabase, ObjectiveLimitsGradesAndAllowances) {
     Bench bench;
     CSelectionJob& job = bench.Job();
-    job.desired_class_ = "B+";
-    for (int i = 0; i < kGradeCount; ++i) job.grade_allowance_[i] = "0.1";
+    job.SetDesiredClass("B+");
+    for (int i = 0; i < kGradeCount; ++i) job.SetGradeAllowance(i, "0.1");
     ASSERT_EQ(job.UpdateResultsDatabase(), 1);
     {
         GradeLists lists(job, {{"B+", "M1"}, {"B", "M2"}, {"C++", "M3"}, {"D", "M4"}});
@@ -142,7 +163,7 @@ TEST(ResultsDatabase, SecondRunResetsAndReusesBaseNames) {
     slots: {Class: A, Material: [M9]}
 )");
     CSelectionJob& job = bench.Job();
-    job.grade_allowance_[0] = "0.125";
+    job.SetGradeAllowance(0, "0.125");
     for (int run = 1; run <= 2; ++run) {
         ASSERT_EQ(job.UpdateResultsDatabase(), 1) << "run " << run;
         {

@@ -87,7 +87,7 @@ TEST(AnalysisLoop, EntriesSkipsAndStatusTexts) {
     expected.push_back("15 3 Obtaining fluid and temperature...");  // Tube material: no fluid
     expected.push_back("10 4 Obtaining fluids and temperature.");
     EXPECT_EQ(run_test::StatusLines(), expected);
-    EXPECT_EQ(job->grade_result_lists_, nullptr);
+    EXPECT_EQ(job->GradeResultListCount(), 0);
 
     // Only the analysed entries are stored, in the order of the loop.
     auto list = [&](const char* slot) {

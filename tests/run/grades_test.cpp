@@ -35,14 +35,14 @@ TEST(GradeScale, RankTextAndObjective) {
     } meets[] = {{"B", "B", 1},  {"B+", "C", 0},  {"C", "A", 1},   {"C", "D", 0},
                  {"c", "C", 1},  {"C", "X", 1},  {"X", "A", 0},   {"X", "Y", 1}};
     for (const Meets& m : meets) {
-        job.desired_class_ = m.objective;
+        job.SetDesiredClass(m.objective);
         EXPECT_EQ(job.MeetsObjective(m.grade), m.meets) << m.grade << " vs " << m.objective;
     }
 }
 
 TEST(GradeScale, AllowanceTextLookup) {
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
-    job.grade_allowance_[5] = "0.635";
+    job.SetGradeAllowance(5, "0.635");
     ASSERT_NE(job.GradeAllowanceText("c+"), nullptr);
     EXPECT_STREQ(job.GradeAllowanceText("c+"), "0.635");
     ASSERT_NE(job.GradeAllowanceText("A"), nullptr);
@@ -84,10 +84,10 @@ TEST(CorrosionAllowances, RateAfterTheMarker) {
                                 : std::string("      B: 1 to 2\n");
         Bench bench(run_test::Kb{{"MATERIAL", material}});
         CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
-        job.databases_.material = bench.KbPath("MATERIAL");
-        job.equipment_life_ = c.life;
+        job.SetDatabase(&core::DatabasePaths::material, bench.KbPath("MATERIAL"));
+        job.SetEquipmentLife(c.life);
         ASSERT_EQ(job.SetCorrosionAllowances(), 1) << row;
-        EXPECT_EQ(job.grade_allowance_[0], c.allowance) << row;
+        EXPECT_EQ(job.GradeAllowance(0), c.allowance) << row;
         EXPECT_EQ(run_test::StatusLines(),
                   (std::vector<std::string>{"8 4 Setting corrosion rates...",
                                             "8 4 Corrosion rates set successfully."}))
@@ -98,13 +98,13 @@ TEST(CorrosionAllowances, RateAfterTheMarker) {
 TEST(CorrosionAllowances, EveryGradeFromItsOwnSlot) {
     Bench bench;
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
-    job.databases_.material = bench.KbPath("MATERIAL");
-    job.equipment_life_ = 10;
+    job.SetDatabase(&core::DatabasePaths::material, bench.KbPath("MATERIAL"));
+    job.SetEquipmentLife(10);
     ASSERT_EQ(job.SetCorrosionAllowances(), 1);
     const char* expected[kGradeCount] = {"0.0254", "0.127", "0.254", "0.508",
                                          "1.27",   "2.54",  "5.08",  ""};
     for (int i = 0; i < kGradeCount; ++i)
-        EXPECT_EQ(job.grade_allowance_[i], expected[i]) << kGradeScale[i];
+        EXPECT_EQ(job.GradeAllowance(i), expected[i]) << kGradeScale[i];
 }
 
 TEST(CorrosionAllowances, DecimalCommaLocaleReadsAndPrintsAPoint) {
@@ -113,23 +113,23 @@ TEST(CorrosionAllowances, DecimalCommaLocaleReadsAndPrintsAPoint) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, fixture::kDecimalCommaLocale)) GTEST_SKIP() << "no de_DE.UTF-8 locale";
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
-    job.databases_.material = bench.KbPath("MATERIAL");
-    job.equipment_life_ = 4;
+    job.SetDatabase(&core::DatabasePaths::material, bench.KbPath("MATERIAL"));
+    job.SetEquipmentLife(4);
     int result = job.SetCorrosionAllowances();
     std::setlocale(LC_ALL, previous.c_str());
     ASSERT_EQ(result, 1);
-    EXPECT_EQ(job.grade_allowance_[0], "0.254");
+    EXPECT_EQ(job.GradeAllowance(0), "0.254");
 }
 
 TEST(CorrosionAllowances, MissingRatesObjectFailsAfterTheFirstText) {
     Bench bench(run_test::Kb{{"MATERIAL", "objects:\n  - name: Other\n    slots:\n      A: 1 to 2\n"}});
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
-    job.databases_.material = bench.KbPath("MATERIAL");
-    job.equipment_life_ = 10;
+    job.SetDatabase(&core::DatabasePaths::material, bench.KbPath("MATERIAL"));
+    job.SetEquipmentLife(10);
     EXPECT_EQ(job.SetCorrosionAllowances(), 0);
     EXPECT_EQ(run_test::StatusLines(),
               (std::vector<std::string>{"8 4 Setting corrosion rates..."}));
-    for (const std::string& a : job.grade_allowance_) EXPECT_EQ(a, "");
+    for (int i = 0; i < kGradeCount; ++i) EXPECT_EQ(job.GradeAllowance(i), "") << i;
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(ProcessConditions, ConnectedStreamsKeepOneEntryPerConnector) {
     bench.LoadProject(kProject);
     auto job = bench.Job("E-1");
     CStrList names, port_functions;
-    ASSERT_EQ(job->GetConnectedStreams(job->component_, 0, names, port_functions), 1);
+    ASSERT_EQ(job->GetConnectedStreams(job->Component(), 0, names, port_functions), 1);
     ASSERT_EQ(names.GetLength(), 4);
     ASSERT_EQ(port_functions.GetLength(), 4);
     const char* expected_names[] = {"S1", "S2", "S3", "S4"};

@@ -50,7 +50,7 @@ TEST(SelectionLogic, TypeRedirection) {
     };
     Bench bench(run_test::Kb{{"DESCRIP", descrip}});
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
-    job.databases_.descrip = bench.KbPath("DESCRIP");
+    job.SetDatabase(&core::DatabasePaths::descrip, bench.KbPath("DESCRIP"));
     for (const Case& c : cases) {
         CStrList names, values;
         EXPECT_EQ(job.LoadSelectionLogic(names, values, c.logic), c.loaded) << c.logic;
@@ -64,15 +64,15 @@ TEST(SelectionLogic, TypeRedirection) {
 
 TEST(GradeResultLists, CreatedEmptyAndFreed) {
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_EQ(job.CreateGradeResultLists(job.grade_count_), 1);
-    ASSERT_NE(job.grade_result_lists_, nullptr);
-    for (int i = 0; i < job.grade_count_; ++i) {
-        ASSERT_NE(job.grade_result_lists_[i], nullptr) << i;
-        EXPECT_TRUE(job.grade_result_lists_[i]->IsEmpty()) << i;
+    ASSERT_EQ(job.CreateGradeResultLists(job.GradeCount()), 1);
+    ASSERT_EQ(job.GradeResultListCount(), job.GradeCount());
+    for (int i = 0; i < job.GradeCount(); ++i) {
+        ASSERT_NE(job.GradeResultList(i), nullptr) << i;
+        EXPECT_TRUE(job.GradeResultList(i)->IsEmpty()) << i;
     }
-    job.FreeGradeResultLists(job.grade_count_);
-    EXPECT_EQ(job.grade_result_lists_, nullptr);
-    job.FreeGradeResultLists(job.grade_count_);  // nothing left: no effect
+    job.FreeGradeResultLists(job.GradeCount());
+    EXPECT_EQ(job.GradeResultListCount(), 0);
+    job.FreeGradeResultLists(job.GradeCount());  // nothing left: no effect
 }
 
 }  // namespace

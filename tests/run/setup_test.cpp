@@ -41,7 +41,7 @@ TEST(Setup, LifeOfEquipment) {
         if (c.given) bench.SetCriterion("Maximum Life of Equipment", c.years, "Year");
         auto job = bench.Job("E-1");
         EXPECT_EQ(job->ReadProjectCriteria(), 1);
-        EXPECT_EQ(job->equipment_life_, c.life) << c.years << (c.given ? "" : " (not given)");
+        EXPECT_EQ(job->EquipmentLife(), c.life) << c.years << (c.given ? "" : " (not given)");
     }
 }
 
@@ -60,7 +60,7 @@ TEST(Setup, DesiredObjective) {
         bench.LoadProject(Project(c.criterion));
         auto job = bench.Job("E-1");
         job->ReadProjectCriteria();
-        EXPECT_EQ(job->desired_class_, c.objective) << c.criterion;
+        EXPECT_EQ(job->DesiredClass(), c.objective) << c.criterion;
     }
 }
 
@@ -84,8 +84,8 @@ TEST(Setup, ComponentCodesPaddedAndCut) {
         auto job = bench.Job("E-1");
         EXPECT_EQ(job->ReadComponentCodes(), 1);
         const std::string row = std::string(c.category) + "/" + c.item_type;
-        EXPECT_EQ(job->category_code_, c.category_code) << row;
-        EXPECT_EQ(job->item_type_code_, c.item_type_code) << row;
+        EXPECT_EQ(job->CategoryCode(), c.category_code) << row;
+        EXPECT_EQ(job->ItemTypeCode(), c.item_type_code) << row;
         EXPECT_EQ(job->SelectionLogicName(), c.logic_name) << row;
     }
 }
@@ -185,7 +185,7 @@ TEST(Setup, KnowledgeBaseChecks) {
             << "missing " << c.missing;
         // The results database is made sure of whatever the checks gave.
         EXPECT_TRUE(fs::exists(bench.WorkDir() + "/MSRESULT")) << "missing " << c.missing;
-        EXPECT_EQ(fs::path(job->databases_.msresult), fs::path(bench.WorkDir()) / "MSRESULT");
+        EXPECT_EQ(fs::path(job->Databases().msresult), fs::path(bench.WorkDir()) / "MSRESULT");
     }
 }
 
@@ -198,16 +198,16 @@ TEST(Setup, PathsFromTheInstallationDirectories) {
     auto job = bench.Job("E-1");
     EXPECT_EQ(job->LocateKnowledgeBase(), 1);
     const fs::path kb = bench.KbDir();
-    EXPECT_EQ(fs::path(job->databases_.pxprop), fs::path(bench.WorkDir()) / "cache" / "PXPROP");
-    EXPECT_EQ(fs::path(job->databases_.descrip), kb / "DESCRIP");
-    EXPECT_EQ(fs::path(job->databases_.menutext), kb / "MENUTEXT");
-    EXPECT_EQ(fs::path(job->databases_.material), kb / "MATERIAL");
-    EXPECT_EQ(fs::path(job->databases_.plate), kb / "PLATE");
-    EXPECT_EQ(fs::path(job->databases_.applica), kb / "APPLICA");
-    EXPECT_EQ(fs::path(job->databases_.tubematl), kb / "TUBEMATL");
-    EXPECT_EQ(fs::path(job->databases_.cladmatl), kb / "CLADMATL");
-    EXPECT_EQ(job->databases_.design, "DESIGN");  // bare names, resolved by the host
-    EXPECT_EQ(job->databases_.std_db, "STD");
+    EXPECT_EQ(fs::path(job->Databases().pxprop), fs::path(bench.WorkDir()) / "cache" / "PXPROP");
+    EXPECT_EQ(fs::path(job->Databases().descrip), kb / "DESCRIP");
+    EXPECT_EQ(fs::path(job->Databases().menutext), kb / "MENUTEXT");
+    EXPECT_EQ(fs::path(job->Databases().material), kb / "MATERIAL");
+    EXPECT_EQ(fs::path(job->Databases().plate), kb / "PLATE");
+    EXPECT_EQ(fs::path(job->Databases().applica), kb / "APPLICA");
+    EXPECT_EQ(fs::path(job->Databases().tubematl), kb / "TUBEMATL");
+    EXPECT_EQ(fs::path(job->Databases().cladmatl), kb / "CLADMATL");
+    EXPECT_EQ(job->Databases().design, "DESIGN");  // bare names, resolved by the host
+    EXPECT_EQ(job->Databases().std_db, "STD");
 }
 
 TEST(Setup, MissingDirectorySettingChangesNothing) {
@@ -216,10 +216,10 @@ TEST(Setup, MissingDirectorySettingChangesNothing) {
         bench.LoadProject(Project(""));
         wb::Host::Get().RemoveSetting(setting);
         auto job = bench.Job("E-1");
-        job->databases_.descrip = "previous";
+        job->SetDatabase(&core::DatabasePaths::descrip, "previous");
         EXPECT_EQ(job->LocateKnowledgeBase(), 0) << setting;
-        EXPECT_EQ(job->databases_.descrip, "previous") << setting;
-        EXPECT_EQ(job->databases_.msresult, "") << setting;
+        EXPECT_EQ(job->Databases().descrip, "previous") << setting;
+        EXPECT_EQ(job->Databases().msresult, "") << setting;
         EXPECT_TRUE(run_test::StatusLines().empty()) << setting;
         EXPECT_FALSE(fs::exists(bench.WorkDir() + "/MSRESULT")) << setting;
     }
@@ -233,12 +233,12 @@ TEST(Setup, ResultsDatabaseCreatedOnceInTheCurrentDirectory) {
     const std::string msresult = bench.WorkDir() + "/MSRESULT";
     ASSERT_TRUE(fs::exists(msresult));
     {
-        CqvGenericObject marker(0, job->databases_.msresult.c_str(), "Marker", 1, nullptr, 0);
+        CqvGenericObject marker(0, job->Databases().msresult.c_str(), "Marker", 1, nullptr, 0);
         ASSERT_TRUE(marker.IsValid());
         marker.SetValue("Kept", "yes");
     }
     ASSERT_EQ(job->LocateKnowledgeBase(), 1);
-    CqvGenericObject marker(0, job->databases_.msresult.c_str(), "Marker", 0, nullptr, 0);
+    CqvGenericObject marker(0, job->Databases().msresult.c_str(), "Marker", 0, nullptr, 0);
     EXPECT_TRUE(marker.IsValid() && marker.Exists()) << "the second run created MSRESULT anew";
 }
 
@@ -271,8 +271,8 @@ TEST(Setup, RunSetupStopsAtTheFirstFailure) {
                   (std::vector<std::string>{"7 4 Completed checking all the object files.",
                                             "8 4 Setting corrosion rates...",
                                             "8 4 Corrosion rates set successfully."}));
-        EXPECT_EQ(job->grade_allowance_[6], "5.08");  // C: 10 to 20 over 10 years
-        EXPECT_EQ(job->category_code_, "HE  ");
+        EXPECT_EQ(job->GradeAllowance(6), "5.08");  // C: 10 to 20 over 10 years
+        EXPECT_EQ(job->CategoryCode(), "HE  ");
     }
 }
 

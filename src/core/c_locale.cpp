@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/os.h"
+#include "core/c_locale.h"
 
 #include <clocale>
 #include <locale.h>
@@ -17,7 +17,7 @@
 #include <cstring>
 #endif
 
-namespace platform {
+namespace core {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::string Format(const char* format, ...) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace core
