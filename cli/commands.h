@@ -79,4 +79,25 @@ struct CheckOptions {
 };
 int CheckCommand(const CheckOptions& options);
 
+struct KbImportOptions {
+    std::vector<std::string> tables;  // TABLE.csv, each
+    std::string kb;                   // --kb DIR: its MATERIAL.yaml is written
+    std::string ratings;              // --ratings 0=A,1=C,2=D, may be empty
+};
+int KbImportCommand(const KbImportOptions& options);
+
+struct KbExportOptions {
+    std::string kb;
+    std::string fluid;  // empty: every fluid
+    std::string units = "F";
+};
+int KbExportCommand(const KbExportOptions& options);
+
+struct CompareOptions {
+    std::vector<std::string> workdirs;  // two, or
+    std::vector<std::string> files;     // two results JSON files (matsel results --json)
+    bool json = false;
+};
+int CompareCommand(const CompareOptions& options);
+
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "commands.h"
+#include "table_commands.h"
 #include "common.h"
 #include "workbench.h"
 
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     DefineExplain(app, action, explain);
     cli::ReportOptions report;
     DefineReport(app, action, report);
+    cli::DefineTableCommands(app, *app.get_subcommand("kb"), action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
