@@ -43,8 +43,9 @@ int BlockEnd(const std::vector<std::string>& lines, int first, int next) {
 // double quotes.
 std::string Scalar(const std::string& text) {
     bool plain = !text.empty() && text.find_first_of(":#{}[],&*!|>'\"%@`") == std::string::npos &&
-                 text.front() != ' ' && text.back() != ' ' && text.front() != '-' &&
-                 text.front() != '?';
+                 text.front() != ' ' && text.back() != ' ' &&
+                 !((text.front() == '-' || text.front() == '?') &&
+                   (text.size() == 1 || text[1] == ' '));
     for (char c : text)
         if (static_cast<unsigned char>(c) < 0x20) plain = false;
     if (plain) {
