@@ -28,8 +28,12 @@ struct DemoOptions {
     std::string workdir;  // default: SOURCE/build/demo
     bool quiet = false;
     std::string log;
+    std::string compare_with;  // a knowledge-base folder: both run, then compared
 };
 int DemoCommand(const DemoOptions& options);
+// matsel demo --compare-with DIR: the sample plants run on the bundled kb/ and on DIR, then
+// compared plant by plant (exit 0 nothing moved, 1 something did).
+int DemoCompareCommand(const DemoOptions& options);
 
 int OdbLoadCommand(const std::vector<std::string>& files, const std::string& out_dir);
 int OdbDumpCommand(const std::string& db);

@@ -4,6 +4,7 @@
 // them. Exit 0 when nothing changed, 1 when something did.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "c_number.h"
@@ -157,6 +158,51 @@ int CompareCommand(const CompareOptions& options) {
     const auto changes = CompareRuns(options.workdirs[0], options.workdirs[1]);
     PrintChanges(changes, options.json);
     return changes.empty() ? kExitOk : kExitFailed;
+}
+
+int DemoCompareCommand(const DemoOptions& options) {
+    namespace fs = std::filesystem;
+    const fs::path source = Absolute(options.source);
+    const fs::path workdir = Absolute(options.workdir.empty()
+                                          ? (source / "build" / "demo-compare").string()
+                                          : options.workdir);
+    const std::string edited_kb = Absolute(options.compare_with);
+    if (YamlFilesIn(edited_kb).empty())
+        throw UsageError("--compare-with " + edited_kb + " holds no knowledge base (*.yaml)");
+    // The edited run reads its kb/ from a source tree of its own: the folder's YAML files
+    // beside the bundled examples.
+    const fs::path edited_source = workdir / "edited-source";
+    std::error_code ec;
+    fs::remove_all(edited_source, ec);
+    NewFolder kb_folder((edited_source / "kb").string());
+    for (const std::string& file : YamlFilesIn(edited_kb))
+        CopyFileAtomically(file, (edited_source / "kb" / fs::path(file).filename()).string());
+    fs::copy(source / "examples", edited_source / "examples", fs::copy_options::recursive, ec);
+    if (ec) throw std::runtime_error("cannot copy the sample plants: " + ec.message());
+    kb_folder.Keep();
+
+    DemoOptions bundled = options;
+    bundled.compare_with.clear();
+    bundled.workdir = (workdir / "bundled").string();
+    bundled.quiet = true;
+    DemoOptions edited = bundled;
+    edited.source = edited_source.string();
+    edited.workdir = (workdir / "edited").string();
+    for (const DemoOptions* run : {&bundled, &edited}) {
+        const int code = DemoCommand(*run);
+        if (code != kExitOk && code != kExitWarnings) return code;
+    }
+    bool changed = false;
+    for (const auto& entry : fs::directory_iterator(source / "examples")) {
+        if (entry.path().extension() != ".yaml") continue;
+        const std::string plant = entry.path().stem().string();
+        const auto changes = CompareRuns((fs::path(bundled.workdir) / plant).string(),
+                                         (fs::path(edited.workdir) / plant).string());
+        std::cout << "# " << plant << "\n";
+        PrintChanges(changes, false);
+        changed = changed || !changes.empty();
+    }
+    return changed ? kExitFailed : kExitOk;
 }
 
 }  // namespace cli

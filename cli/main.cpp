@@ -116,6 +116,8 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
     demo_cmd->add_option("--workdir", demo.workdir, "Work directory (default SOURCE/build/demo)");
     demo_cmd->add_flag("--quiet", demo.quiet, "No progress on stderr");
     demo_cmd->add_option("--log", demo.log, "Write what the host was shown (as run --log)");
+    demo_cmd->add_option("--compare-with", demo.compare_with,
+                         "Also run on this knowledge-base folder (YAML) and show what moved");
     demo_cmd->callback([&] { action = [&] { return cli::DemoCommand(demo); }; });
 }
 

@@ -181,3 +181,18 @@ TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The knowledge-base owner's command: an edit that moves nothing says so for every plant.
+TEST(CompareTest, DemoOnAnUnchangedCopyOfTheSampleMovesNothing) {
+    fixture::TempDir dir;
+    fs::copy(fixture::SourceDir() + "/kb", dir / "mykb", fs::copy_options::recursive);
+    const clitest::Ran ran = Matsel({"demo", "--source", fixture::SourceDir(), "--workdir", "w",
+                                     "--compare-with", "mykb", "--quiet"},
+                                    dir.Path());
+    EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
+    EXPECT_TRUE(Has(ran.out, "# demo-plant\nnothing changed\n")) << ran.out;
+}
+
+}  // namespace
