@@ -29,8 +29,12 @@ struct DemoOptions {
     std::string workdir;  // default: SOURCE/build/demo
     bool quiet = false;
     std::string log;
+    std::string compare_with;  // a knowledge-base folder: both run, then compared
 };
 int DemoCommand(const DemoOptions& options);
+// matsel demo --compare-with DIR: the sample plants run on the bundled kb/ and on DIR, then
+// compared plant by plant (exit 0 nothing moved, 1 something did).
+int DemoCompareCommand(const DemoOptions& options);
 
 int OdbLoadCommand(const std::vector<std::string>& files, const std::string& out_dir);
 int OdbDumpCommand(const std::string& db);
@@ -80,5 +84,26 @@ struct CheckOptions {
     bool json = false;
 };
 int CheckCommand(const CheckOptions& options);
+
+struct KbImportOptions {
+    std::vector<std::string> tables;  // TABLE.csv, each
+    std::string kb;                   // --kb DIR: its MATERIAL.yaml is written
+    std::string ratings;              // --ratings 0=A,1=C,2=D, may be empty
+};
+int KbImportCommand(const KbImportOptions& options);
+
+struct KbExportOptions {
+    std::string kb;
+    std::string fluid;  // empty: every fluid
+    std::string units = "F";
+};
+int KbExportCommand(const KbExportOptions& options);
+
+struct CompareOptions {
+    std::vector<std::string> workdirs;  // two, or
+    std::vector<std::string> files;     // two results JSON files (matsel results --json)
+    bool json = false;
+};
+int CompareCommand(const CompareOptions& options);
 
 }  // namespace cli

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace cli {
 
 int DemoCommand(const DemoOptions& options) {
+    if (!options.compare_with.empty()) return DemoCompareCommand(options);
     const std::string source = Absolute(options.source);
     const fs::path kb_yaml = fs::path(source) / "kb";
     const fs::path examples = fs::path(source) / "examples";

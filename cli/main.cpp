@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "workdir_lock.h"
+#include "table_commands.h"
 #include "common.h"
 #include "workbench.h"
 
@@ -119,6 +120,8 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
     demo_cmd->add_option("--workdir", demo.workdir, "Work directory (default SOURCE/build/demo)");
     demo_cmd->add_flag("--quiet", demo.quiet, "No progress on stderr");
     demo_cmd->add_option("--log", demo.log, "Write what the host was shown (as run --log)");
+    demo_cmd->add_option("--compare-with", demo.compare_with,
+                         "Also run on this knowledge-base folder (YAML) and show what moved");
     demo_cmd->callback([&] { action = [&] { return cli::DemoCommand(demo); }; });
 }
 
@@ -177,6 +180,7 @@ int main(int argc, char** argv) {
     DefineExplain(app, action, explain);
     cli::ReportOptions report;
     DefineReport(app, action, report);
+    cli::DefineTableCommands(app, *app.get_subcommand("kb"), action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -7,6 +7,7 @@
 //                        [--workdir DIR] [--set NAME=VALUE]...
 //   matsel-tools kb-rules DIR [--tsv] [--out FILE]
 //   matsel-tools conditions --project P --msresult FILE --out FILE [--kb DIR] [--workdir DIR]
+//   matsel-tools kb-export DIR [--fluid F] [--units C|F]
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <random>
 
 #include "explain_run.h"
+#include "kb_export.h"
 #include "kb_folder.h"
 #include "kb_rule_check.h"
 #include "report_conditions.h"
@@ -59,6 +61,30 @@ int KbRules(const std::string& dir, bool tsv, const std::string& out_file) {
         }
     }
     return findings.empty() ? 0 : 1;
+}
+
+// The corrosion table of a knowledge base on stdout (a YAML knowledge base built first).
+int KbExport(const std::string& dir, const std::string& fluid, const std::string& units) {
+    try {
+        const fs::path build = fs::temp_directory_path() /
+                               ("matsel-kb-export-" + std::to_string(std::random_device{}()) +
+                                std::to_string(std::random_device{}()));
+        struct Cleanup {
+            fs::path path;
+            ~Cleanup() {
+                wb::Host::Get().Reset();
+                std::error_code ec;
+                fs::remove_all(path, ec);
+            }
+        } cleanup{build};
+        const std::string folder =
+            tools::KnowledgeBaseFolder(dir, "", build.string(), "MATERIAL");
+        return tools::ExportTable((fs::path(folder) / "MATERIAL").string(), fluid, units,
+                                  std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "matsel kb export: " << e.what() << "\n";
+        return 2;
+    }
 }
 
 }  // namespace
@@ -109,6 +135,15 @@ int main(int argc, char** argv) {
     conditions_cmd->add_option("--workdir", conditions.workdir, "The run's work directory");
     conditions_cmd->add_option("--out", conditions_out, "Write to FILE")->required();
 
+    std::string export_dir, export_fluid, export_units = "F";
+    CLI::App* kb_export = app.add_subcommand(
+        "kb-export", "Writes every rule line of MATERIAL's corrosion objects as a row of a "
+                     "corrosion table (CSV) on stdout, read by the engine's parser.");
+    kb_export->add_option("DIR", export_dir, "Knowledge base: a folder of databases or YAML files")
+        ->required();
+    kb_export->add_option("--fluid", export_fluid, "Only this fluid");
+    kb_export->add_option("--units", export_units, "Temperature units of the table (C or F)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -142,5 +177,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (*kb_export) return KbExport(export_dir, export_fluid, export_units);
     return KbRules(kb_dir, tsv, out_file);
 }

@@ -194,6 +194,8 @@ def main():
             shutil.copytree(os.path.join(source, folder), os.path.join(tree, folder))
             for name in os.listdir(os.path.join(tree, folder)):
                 path = os.path.join(tree, folder, name)
+                if not os.path.isfile(path):
+                    continue  # kb/tables: the corrosion tables the sample is built from
                 with open(path, encoding="utf-8") as f:
                     text = f.read()
                 with open(path, "w", encoding="utf-8") as f:

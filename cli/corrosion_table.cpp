@@ -1,0 +1,325 @@
+#include "corrosion_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "common.h"
+#include "core/grade_scale.h"
+#include "core/text.h"
+#include "csv_reader.h"
+#include "unit_table.h"
+#include "workbench.h"
+
+namespace cli {
+
+namespace {
+
+// Every request carries this concentration, and the engine's first sweep widens windows by
+// this tolerance (both set for every request by the module).
+constexpr double kRequestConcentration = 100;
+constexpr double kFirstTolerance = 10;
+// The longest fluid name whose corrosion object name the engine can hold.
+constexpr size_t kLongestFluid = 243;
+constexpr const char* kRequired[] = {"fluid", "material", "grade", "t_from", "t_to", "units"};
+constexpr const char* kOptional[] = {"c_from", "c_to", "note"};
+
+bool OnScale(const std::string& grade) {
+    for (int i = 0; i < kGradeCount; ++i)
+        if (grade == kGradeScale[i]) return true;
+    return false;
+}
+
+std::string ScaleText() {
+    std::string text;
+    for (int i = 0; i < kGradeCount; ++i) text += std::string(i ? ", " : "") + kGradeScale[i];
+    return text;
+}
+
+// A whole field as a finite number in C notation, or nothing.
+std::optional<double> Number(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const char* begin = text.data();
+    if (*begin == '+') ++begin;
+    double value = 0;
+    const auto result = std::from_chars(begin, text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string Num(double value) { return core::RuleNumber(value); }
+
+// Overlaps of one material's windows (beyond a shared end point) and temperatures of the
+// default range that no window of grade C or better covers.
+void CheckFluid(const TableFluid& fluid, const std::string& file,
+                std::vector<TableProblem>& warnings) {
+    for (size_t i = 0; i < fluid.rules.size(); ++i)
+        for (size_t j = i + 1; j < fluid.rules.size(); ++j) {
+            const TableRule& a = fluid.rules[i];
+            const TableRule& b = fluid.rules[j];
+            if (a.material != b.material) continue;
+            const bool t = a.window.t_low < b.window.t_high && b.window.t_low < a.window.t_high;
+            const bool c = a.window.c_low <= b.window.c_high && b.window.c_low <= a.window.c_high;
+            const bool same = a.window.t_low == b.window.t_low && a.window.t_high == b.window.t_high;
+            if ((t || same) && c)
+                warnings.push_back(
+                    {file + ":" + std::to_string(b.line),
+                     fluid.fluid + ", " + b.material + ": the band " + Num(b.window.t_low) +
+                         " to " + Num(b.window.t_high) + " F overlaps the band of line " +
+                         std::to_string(a.line) + " (" + Num(a.window.t_low) + " to " +
+                         Num(a.window.t_high) + " F): the material then stands in both grades (" +
+                         a.grade + " and " + b.grade + "); let bands meet at their end points"});
+        }
+    std::vector<std::pair<double, double>> covered;
+    for (const TableRule& r : fluid.rules) {
+        int index = 0;
+        while (index < kGradeCount && r.grade != kGradeScale[index]) ++index;
+        if (index > 6) continue;  // D, or worse than the default objective C
+        if (r.window.c_high + kFirstTolerance < kRequestConcentration ||
+            r.window.c_low - kFirstTolerance > kRequestConcentration)
+            continue;
+        covered.push_back({r.window.t_low, r.window.t_high});
+    }
+    std::sort(covered.begin(), covered.end());
+    double reached = fluid.defaults.t_low;
+    auto gap = [&](double from, double to) {
+        warnings.push_back({file + ":" + std::to_string(fluid.rules.empty() ? 0 : fluid.rules[0].line),
+                            fluid.fluid + ": from " + Num(from) + " to " + Num(to) +
+                                " F, inside the default range " + Num(fluid.defaults.t_low) +
+                                " to " + Num(fluid.defaults.t_high) +
+                                " F, no material has a grade of C or better: a run there finds "
+                                "candidates only after widening its tolerances, or none"});
+    };
+    for (const auto& [low, high] : covered) {
+        if (low > reached && reached < fluid.defaults.t_high)
+            gap(reached, std::min(low, fluid.defaults.t_high));
+        reached = std::max(reached, high);
+    }
+    if (reached < fluid.defaults.t_high) gap(reached, fluid.defaults.t_high);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> TableFluid::RuleTexts() const {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const TableRule& r : rules) {
+        auto it = std::find_if(texts.begin(), texts.end(),
+                               [&](const auto& t) { return t.first == r.material; });
+        const std::string line = core::RuleLine(r.grade, r.window);
+        if (it == texts.end())
+            texts.push_back({r.material, line});
+        else
+            it->second += "\n" + line;
+    }
+    return texts;
+}
+
+std::map<std::string, std::string> ParseRatings(const std::string& text) {
+    std::map<std::string, std::string> ratings;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string entry = text.substr(start, comma - start);
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos || equals == 0)
+            throw UsageError("--ratings: \"" + entry + "\" is not RATING=GRADE (e.g. 0=A,1=C,2=D)");
+        const std::string rating = entry.substr(0, equals);
+        const std::string grade = entry.substr(equals + 1);
+        if (!OnScale(grade))
+            throw UsageError("--ratings: \"" + grade + "\" is not a grade of the scale " +
+                             ScaleText());
+        if (!ratings.emplace(rating, grade).second)
+            throw UsageError("--ratings: the rating \"" + rating + "\" is given twice");
+        start = comma + 1;
+    }
+    return ratings;
+}
+
+std::string NearestName(const std::string& name, const std::vector<std::string>& names) {
+    std::string best;
+    size_t best_distance = 0;
+    for (const std::string& candidate : names) {
+        const size_t d = Distance(Lower(name), Lower(candidate));
+        if (best.empty() || d < best_distance) {
+            best = candidate;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std::string>& plate,
+                                  const std::map<std::string, std::string>& ratings) {
+    const std::vector<CsvRow> rows = ReadCsv(ReadTextFile(file), file);
+    if (rows.empty()) throw wb::InputError(file, 0, "is empty: a table starts with a header line");
+    std::map<std::string, size_t> column;
+    for (size_t i = 0; i < rows[0].fields.size(); ++i) {
+        const std::string name = Lower(rows[0].fields[i]);
+        const bool known = std::count(std::begin(kRequired), std::end(kRequired), name) ||
+                           std::count(std::begin(kOptional), std::end(kOptional), name);
+        if (!known)
+            throw wb::InputError(file, rows[0].line,
+                                 "unknown column \"" + rows[0].fields[i] +
+                                     "\" (the columns are fluid, material, grade, t_from, t_to, "
+                                     "units, c_from, c_to, note)");
+        if (!column.emplace(name, i).second)
+            throw wb::InputError(file, rows[0].line, "the column \"" + name + "\" is given twice");
+    }
+    for (const char* name : kRequired)
+        if (!column.count(name))
+            throw wb::InputError(file, rows[0].line,
+                                 std::string("the header has no column \"") + name + "\"");
+
+    CorrosionTable table;
+    std::map<std::string, bool> has_defaults;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const CsvRow& row = rows[r];
+        const std::string where = file + ":" + std::to_string(row.line);
+        auto cell = [&](const char* name) -> std::string {
+            auto it = column.find(name);
+            return it == column.end() || it->second >= row.fields.size() ? ""
+                                                                           : row.fields[it->second];
+        };
+        auto error = [&](const std::string& message) { table.errors.push_back({where, message}); };
+        if (row.fields.size() > rows[0].fields.size()) {
+            error("the row has " + std::to_string(row.fields.size()) + " fields, the header " +
+                  std::to_string(rows[0].fields.size()) + " (a text with a comma goes in quotes)");
+            continue;
+        }
+        const size_t errors_before = table.errors.size();
+        const std::string fluid = cell("fluid");
+        const std::string material = cell("material");
+        std::string grade = cell("grade");
+        if (fluid.empty()) error("no fluid");
+        if (fluid.size() > kLongestFluid)
+            error("the fluid name is longer than " + std::to_string(kLongestFluid) + " characters");
+        const bool defaults = material.empty() && grade.empty();
+        if (!defaults) {
+            if (material.empty()) {
+                error("no material (a row with neither material nor grade gives the fluid's "
+                      "default ranges)");
+            } else if (std::find(plate.begin(), plate.end(), material) == plate.end()) {
+                const std::string near = NearestName(material, plate);
+                error("unknown material \"" + material + "\": PLATE has no such plate material" +
+                      (near.empty() ? std::string() : "; did you mean \"" + near + "\"?"));
+            }
+            if (!ratings.empty()) {
+                auto it = ratings.find(grade);
+                if (it == ratings.end())
+                    error("unknown grade \"" + grade + "\": not one of the ratings of --ratings");
+                else
+                    grade = it->second;
+            } else if (!OnScale(grade)) {
+                error("unknown grade \"" + grade + "\": the grades are " + ScaleText() +
+                      (grade.empty() ? "" : " (written as here), or map the table's own "
+                                            "ratings with --ratings"));
+            }
+        }
+        const std::string units = cell("units");
+        const auto unit = wb::units::Find(units);
+        if (!unit || unit->quantity != wb::units::Quantity::kTemperature)
+            error("unknown temperature units \"" + units + "\" (C or F)");
+        core::RuleWindow w;
+        auto number = [&](const char* name, double& out, std::optional<double> absent) {
+            const std::string text = cell(name);
+            if (text.empty() && absent) {
+                out = *absent;
+                return true;
+            }
+            const auto value = Number(text);
+            if (!value) {
+                error(std::string(name) + " \"" + text + "\" is not a number");
+                return false;
+            }
+            out = *value;
+            return true;
+        };
+        number("t_from", w.t_low, std::nullopt);
+        number("t_to", w.t_high, std::nullopt);
+        const bool no_window = cell("c_from").empty() && cell("c_to").empty();
+        number("c_from", w.c_low, no_window ? std::optional<double>(0) : std::nullopt);
+        number("c_to", w.c_high, no_window ? std::optional<double>(100) : std::nullopt);
+        if (table.errors.size() != errors_before) continue;
+        if (w.t_low > w.t_high)
+            error("t_from " + cell("t_from") + " is above t_to " + cell("t_to"));
+        if (w.c_low > w.c_high)
+            error("c_from " + cell("c_from") + " is above c_to " + cell("c_to"));
+        if (table.errors.size() != errors_before) continue;
+        const auto low = wb::units::Convert(w.t_low, units, "DEG F");
+        const auto high = wb::units::Convert(w.t_high, units, "DEG F");
+        if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high)) {
+            error("the temperatures cannot be converted to F");
+            continue;
+        }
+        w.t_low = *low;
+        w.t_high = *high;
+        if (w.c_high + kFirstTolerance < kRequestConcentration ||
+            w.c_low - kFirstTolerance > kRequestConcentration)
+            table.warnings.push_back(
+                {where, "the concentration window " + Num(w.c_low) + " to " + Num(w.c_high) +
+                            " does not hold 100, the concentration of every request, even "
+                            "widened by the first tolerance: it decides nothing (a strength is "
+                            "a fluid of its own, e.g. \"Sulphuric acid 10%\", with the window 0 "
+                            "to 100)"});
+
+        auto it = std::find_if(table.fluids.begin(), table.fluids.end(),
+                               [&](const TableFluid& f) { return f.fluid == fluid; });
+        if (it == table.fluids.end()) {
+            table.fluids.push_back({fluid, {}, {}});
+            it = table.fluids.end() - 1;
+        }
+        if (defaults) {
+            if (has_defaults[fluid]) {
+                error("a second row of default ranges for " + fluid);
+                continue;
+            }
+            has_defaults[fluid] = true;
+            it->defaults = w;
+        } else {
+            it->rules.push_back({row.line, material, grade, w});
+        }
+    }
+    for (TableFluid& fluid : table.fluids) {
+        if (fluid.rules.empty()) {
+            table.errors.push_back({file, fluid.fluid + ": default ranges but no rule row"});
+            continue;
+        }
+        if (!has_defaults[fluid.fluid]) {
+            core::RuleWindow& d = fluid.defaults;
+            d = fluid.rules[0].window;
+            for (const TableRule& r : fluid.rules) {
+                d.t_low = std::min(d.t_low, r.window.t_low);
+                d.t_high = std::max(d.t_high, r.window.t_high);
+                d.c_low = std::min(d.c_low, r.window.c_low);
+                d.c_high = std::max(d.c_high, r.window.c_high);
+            }
+        }
+        CheckFluid(fluid, file, table.warnings);
+    }
+    return table;
+}
+
+}  // namespace cli

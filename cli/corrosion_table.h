@@ -1,0 +1,58 @@
+// Corrosion tables: the rows engineers keep (fluid, material, grade, temperature band in deg C
+// or deg F, optional concentration window, note), checked row by row against the knowledge
+// base and turned into the rule texts of the fluids' corrosion objects. A row whose material
+// and grade are both empty gives the fluid's default ranges; without one they span its rows.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/rule_writer.h"
+
+namespace cli {
+
+struct TableRule {
+    int line = 0;  // of the table
+    std::string material;
+    std::string grade;  // on the scale
+    core::RuleWindow window;  // deg F and per cent
+};
+
+struct TableFluid {
+    std::string fluid;
+    core::RuleWindow defaults;  // the default ranges
+    std::vector<TableRule> rules;  // in the table's order
+    // The fluid's materials in order of first appearance, each with its rule text.
+    std::vector<std::pair<std::string, std::string>> RuleTexts() const;
+};
+
+struct TableProblem {
+    std::string where;  // file:line
+    std::string message;
+    std::string Text() const { return where + ": " + message; }
+};
+
+struct CorrosionTable {
+    std::vector<TableFluid> fluids;  // in order of first appearance
+    std::vector<TableProblem> errors;    // any: nothing may be written
+    std::vector<TableProblem> warnings;  // written all the same
+};
+
+// "0=A,1=C,2=D": a table's own ratings and the grades they stand for. Throws UsageError for
+// an entry without "=", an empty rating, a rating given twice or a grade not on the scale.
+std::map<std::string, std::string> ParseRatings(const std::string& text);
+
+// Reads and checks the table in file (CSV with a header line naming the columns fluid,
+// material, grade, t_from, t_to, units and optionally c_from, c_to, note, in any order).
+// plate: the material names of PLATE. ratings: empty, or the table's ratings (then every
+// grade cell must be one of them). Throws wb::InputError for a file that is not a table at
+// all (unreadable, no header, a required column missing).
+CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std::string>& plate,
+                                  const std::map<std::string, std::string>& ratings);
+
+// The name of names closest to name (fewest edits, letter case aside), or "" when names is
+// empty.
+std::string NearestName(const std::string& name, const std::vector<std::string>& names);
+
+}  // namespace cli

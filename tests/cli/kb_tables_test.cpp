@@ -1,0 +1,198 @@
+// kb import, kb export and compare, run as the matsel program on the small knowledge base and
+// on the bundled one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/cli_support.h"
+#include "support/fixture.h"
+
+namespace fs = std::filesystem;
+using clitest::Matsel;
+
+namespace {
+
+const char* const kHeader = "fluid,material,grade,t_from,t_to,units,c_from,c_to,note\n";
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
+    struct Case {
+        const char* row;
+        const char* message;
+    } cases[] = {
+        {"Lye,SS,E,20,60,C,,,", "table.csv:3: unknown grade \"E\""},
+        {"Lye,SS,b,20,60,C,,,", "table.csv:3: unknown grade \"b\""},
+        {"Lye,SZ,A,20,60,C,,,", "table.csv:3: unknown material \"SZ\": PLATE has no such plate "
+                                "material; did you mean \"SS\"?"},
+        {"Lye,SS,A,80,60,C,,,", "table.csv:3: t_from 80 is above t_to 60"},
+        {"Lye,SS,A,20,6O,C,,,", "table.csv:3: t_to \"6O\" is not a number"},
+        {"Lye,SS,A,20,60,C,50,,", "table.csv:3: c_to \"\" is not a number"},
+        {"Lye,SS,A,20,60,K-ish,,,", "table.csv:3: unknown temperature units \"K-ish\""},
+        {"Lye,SS,A,\"20,60,C,,,", "table.csv:3: a quoted field is never closed"},
+    };
+    for (const Case& c : cases) {
+        fixture::TempDir dir;
+        const std::string kb = clitest::WriteSmallKb(dir.Path());
+        const std::string before = fixture::ReadFile(kb + "/MATERIAL.yaml");
+        fixture::WriteFile(dir / "table.csv",
+                           std::string(kHeader) + "Lye,CS,C,0,100,C,,,\n" + c.row + "\n");
+        const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+        EXPECT_EQ(ran.exit_code, 2) << c.row << "\n" << ran.err;
+        EXPECT_TRUE(Has(ran.err, c.message)) << c.row << "\n" << ran.err;
+        EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), before) << c.row;
+    }
+}
+
+TEST(KbImportTest, WritesTheFluidInFahrenheitKeepsTheRestAndTwiceChangesNothing) {
+    fixture::TempDir dir;
+    const std::string kb = clitest::WriteSmallKb(dir.Path());
+    const std::string before = fixture::ReadFile(kb + "/MATERIAL.yaml");
+    fixture::WriteFile(dir / "table.csv",
+                       std::string(kHeader) +
+                           "\"Lye, 50%\",CS,2,0,60,C,,,\"to 60 C, then \"\"stress cracking\"\"\"\r\n"
+                           "\"Lye, 50%\",CS,3,60,100,C,,,\r\n"
+                           "\"Lye, 50%\",SS,0,32,250,F,0,100,\r\n"
+                           "Acid,SS,1,-17.5,37.5,C,,,\r\n");
+    const std::vector<std::string> args{"kb",        "import", "table.csv", "--kb",
+                                        "kb",        "--ratings", "0=A,1=B,2=C,3=D"};
+    const clitest::Ran ran = Matsel(args, dir.Path());
+    ASSERT_EQ(ran.exit_code, 0) << ran.err;
+    const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
+    // The existing object keeps its first slots; its rules are replaced, CS left as it was.
+    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 99.5\n"
+                           "      Concentration: 0 to 100\n      CS: C -[(32,0),(300,100)]\n"
+                           "      SS: |-\n        B -[(0.5,0),(99.5,100)]\n"))
+        << after;
+    EXPECT_TRUE(Has(after, "  - name: \"Lye, 50% - Corrosion\"\n    slots:\n      Temperature: 32 to 250\n"
+                           "      Concentration: 0 to 100\n      CS: |-\n        C -[(32,0),(140,100)]\n"
+                           "        D -[(140,0),(212,100)]\n      SS: |-\n        A -[(32,0),(250,100)]\n"))
+        << after;
+    // Everything before the edited object is byte for byte what it was.
+    const size_t acid = before.find("  - name: Acid");
+    EXPECT_EQ(after.substr(0, acid), before.substr(0, acid));
+
+    const clitest::Ran again = Matsel(args, dir.Path());
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_TRUE(Has(again.err, "unchanged")) << again.err;
+    EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), after);
+
+    // What was written is read by the engine as meant: the kb checks clean.
+    const clitest::Ran check = Matsel({"kb", "check", "kb"}, dir.Path());
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+}
+
+TEST(KbImportTest, OverlapsGapsAndWindowsAwayFrom100AreWarnedAndWritten) {
+    fixture::TempDir dir;
+    const std::string kb = clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "table.csv",
+                       std::string(kHeader) +
+                           "Lye,,,32,300,F,0,100,\n"
+                           "Lye,CS,C,32,150,F,,,\n"
+                           "Lye,CS,D,100,300,F,,,\n"
+                           "Lye,SS,A,200,300,F,,,\n"
+                           "Lye,SS,A,32,100,F,10,50,\n");
+    const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+    EXPECT_EQ(ran.exit_code, 3) << ran.err;
+    EXPECT_TRUE(Has(ran.err, "table.csv:4: warning: Lye, CS: the band 100 to 300 F overlaps the "
+                             "band of line 3"))
+        << ran.err;
+    EXPECT_TRUE(Has(ran.err, "Lye: from 150 to 200 F, inside the default range 32 to 300 F, no "
+                             "material has a grade of C or better"))
+        << ran.err;
+    EXPECT_TRUE(Has(ran.err, "table.csv:6: warning: the concentration window 10 to 50 does not "
+                             "hold 100"))
+        << ran.err;
+    EXPECT_TRUE(Has(fixture::ReadFile(kb + "/MATERIAL.yaml"), "  - name: Lye - Corrosion\n"));
+}
+
+// The bundled knowledge base is what its tables make: importing them changes nothing, and so
+// does importing its own export.
+TEST(KbTablesTest, BundledKnowledgeBaseIsItsTablesAndSurvivesExportAndImport) {
+    fixture::TempDir dir;
+    const std::string kb = dir / "kb";
+    fs::copy(fixture::SourceDir() + "/kb", kb, fs::copy_options::recursive);
+    const std::string original = fixture::ReadFile(kb + "/MATERIAL.yaml");
+    std::vector<std::string> args{"kb", "import"};
+    for (const auto& entry : fs::directory_iterator(kb + "/tables"))
+        if (entry.path().extension() == ".csv") args.push_back(entry.path().string());
+    ASSERT_GT(args.size(), 2u);
+    args.insert(args.end(), {"--kb", "kb"});
+    const clitest::Ran built = Matsel(args, dir.Path());
+    EXPECT_EQ(built.exit_code, 0) << built.err;
+    EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), original)
+        << "kb/MATERIAL.yaml is not what matsel kb import makes of kb/tables";
+
+    const clitest::Ran exported = Matsel({"kb", "export", "--kb", "kb"}, dir.Path());
+    ASSERT_EQ(exported.exit_code, 0) << exported.err;
+    fixture::WriteFile(dir / "all.csv", exported.out);
+    const clitest::Ran imported = Matsel({"kb", "import", "all.csv", "--kb", "kb"}, dir.Path());
+    EXPECT_EQ(imported.exit_code, 0) << imported.err;
+    EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), original);
+}
+
+TEST(KbExportTest, OneFluidInCelsiusWithTheDefaultsFirst) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    const clitest::Ran ran =
+        Matsel({"kb", "export", "--kb", "kb", "--fluid", "Acid", "--units", "C"}, dir.Path());
+    ASSERT_EQ(ran.exit_code, 0) << ran.err;
+    EXPECT_EQ(ran.out,
+              "fluid,material,grade,t_from,t_to,units,c_from,c_to\n"
+              "Acid,,,0,148.88888888888889,C,0,100\n"
+              "Acid,CS,C,0,148.88888888888889,C,0,100\n"
+              "Acid,SS,A,0,148.88888888888889,C,0,100\n");
+    const clitest::Ran missing = Matsel({"kb", "export", "--kb", "kb", "--fluid", "Lye"}, dir.Path());
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_TRUE(Has(missing.err, "no corrosion object \"Lye - Corrosion\"")) << missing.err;
+}
+
+TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    auto run = [&](const std::string& workdir) {
+        const clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb",
+                                         "--workdir", workdir, "--component", "V-1", "--yes",
+                                         "--quiet"},
+                                        dir.Path());
+        ASSERT_EQ(ran.exit_code, 0) << ran.err;
+    };
+    run("a");
+    run("b");
+    const clitest::Ran same = Matsel({"compare", "--workdir", "a", "--workdir", "b"}, dir.Path());
+    EXPECT_EQ(same.exit_code, 0) << same.out << same.err;
+    EXPECT_EQ(same.out, "nothing changed\n");
+
+    // CS no longer fit for the acid: SS is chosen and CS drops out of the candidates.
+    fixture::WriteFile(dir / "table.csv", std::string(kHeader) + "Acid,CS,D,32,300,F,,,\n");
+    ASSERT_EQ(Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path()).exit_code, 3);
+    run("c");
+    const clitest::Ran moved =
+        Matsel({"compare", "--workdir", "a", "--workdir", "c", "--json"}, dir.Path());
+    EXPECT_EQ(moved.exit_code, 1) << moved.out << moved.err;
+    EXPECT_TRUE(Has(moved.out, "\"changed\": true")) << moved.out;
+    EXPECT_TRUE(Has(moved.out, "\"what\": \"chosen\",\n      \"before\": \"CS\",\n      \"after\": \"SS\""))
+        << moved.out;
+    EXPECT_TRUE(Has(moved.out, "\"what\": \"candidates dropped\",\n      \"before\": \"CS\""))
+        << moved.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The knowledge-base owner's command: an edit that moves nothing says so for every plant.
+TEST(CompareTest, DemoOnAnUnchangedCopyOfTheSampleMovesNothing) {
+    fixture::TempDir dir;
+    fs::copy(fixture::SourceDir() + "/kb", dir / "mykb", fs::copy_options::recursive);
+    const clitest::Ran ran = Matsel({"demo", "--source", fixture::SourceDir(), "--workdir", "w",
+                                     "--compare-with", "mykb", "--quiet"},
+                                    dir.Path());
+    EXPECT_EQ(ran.exit_code, 0) << ran.out << ran.err;
+    EXPECT_TRUE(Has(ran.out, "# demo-plant\nnothing changed\n")) << ran.out;
+}
+
+}  // namespace
