@@ -140,7 +140,13 @@ void SelectionSession::CheckComponent(const std::string& name) const {
 RunOutcome SelectionSession::Run(const std::string& name) {
     // Before the first read: a read transaction kept while waiting would block the holder.
     std::optional<WorkdirLock> store_lock;
-    if (!store_folder_.empty()) store_lock.emplace(store_folder_, wait_);
+    if (!store_folder_.empty()) {
+        store_lock.emplace(store_folder_, wait_);
+        // The store's own work directory may have built it again (a new file and description
+        // folder, the old ones removed) since it was opened: take up the one there now.
+        store_.reset();
+        store_ = wb::ProjectStore::Open(store_path_);
+    }
     wb::Host& host = wb::Host::Get();
     RunOutcome outcome;
     outcome.component = name;
