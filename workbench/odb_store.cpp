@@ -282,7 +282,8 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
             return fail(e.what());  // busy, say: not a file without our tables
         }
         if (!foreign.empty())
-            return fail("holds " + foreign + ", which the workbench did not create; the file is "
+            return fail("holds " + foreign +
+                        ", which the workbench did not create; the file is "
                         "not used (rebuild it with matsel odb load)");
         if (std::string cut = conn->Truncation(); !cut.empty()) return fail(cut);
     }

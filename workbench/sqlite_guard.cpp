@@ -76,7 +76,8 @@ bool ReadSchema(sqlite3* db, Schema& schema) {
         return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
     };
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) schema[text(1)] = Entry{text(0), text(2), text(3)};
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        schema[text(1)] = Entry{text(0), text(2), text(3)};
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }

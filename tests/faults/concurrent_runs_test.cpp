@@ -203,11 +203,13 @@ TEST(ConcurrentRuns, StoreRebuiltBetweenOpeningAndCallIsTakenUp) {
         if (child == 0) {
             held.Release();
             faults::Ran ran = plant.Run();
-            fixture::WriteFile(plant.Dir() + "/ran", std::to_string(ran.exit_code) + "\n" + ran.err);
+            fixture::WriteFile(plant.Dir() + "/ran",
+                               std::to_string(ran.exit_code) + "\n" + ran.err);
             _exit(0);
         }
         sleep(1);  // the run has opened the store and waits for its folder
-        wb::ProjectStore::FromYaml(fixture::ReadFile(DemoPlant()), "demo-plant.yaml", plant.Store());
+        wb::ProjectStore::FromYaml(fixture::ReadFile(DemoPlant()), "demo-plant.yaml",
+                                   plant.Store());
         wb::odb::DropCachedConnections();
         held.Release();
         waitpid(child, nullptr, 0);

@@ -25,10 +25,9 @@ struct LinkCase {
 };
 
 const LinkCase kLinkCases[] = {
-    {"MSRESULT", false},          {"MSRESULT-journal", false}, {"MSRESULT-wal", false},
-    {"MATL_SEL.MRP", false},      {"demo-plant.project", true},
-    {"demo-plant.project-journal", true}, {"TRIAL_COSTS", false},
-    {"TRIAL_COSTS-journal", false},
+    {"MSRESULT", false},     {"MSRESULT-journal", false},    {"MSRESULT-wal", false},
+    {"MATL_SEL.MRP", false}, {"demo-plant.project", true},   {"demo-plant.project-journal", true},
+    {"TRIAL_COSTS", false},  {"TRIAL_COSTS-journal", false},
 };
 
 TEST(Links, PlantedInTheWorkDirectoryAreRefused) {
