@@ -42,7 +42,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
         throw wb::InputError(options.kb, 0, "--kb: not a folder");
     NewFolder folder(workdir_);
     // What the run writes in the work directory is never reached through a link planted there.
-    for (const char* file : {"MSRESULT", "MATL_SEL.MRP"})
+    for (const char* file : {"MSRESULT", "MATL_SEL.MRP", "TRIAL_COSTS"})
         RefuseLink((fs::path(workdir_) / file).string());
     // Before the first look at the folder: another run may be rebuilding its store or kb.
     auto lock = std::make_unique<WorkdirLock>(workdir_, options.wait);
@@ -112,7 +112,13 @@ void SelectionSession::CheckComponent(const std::string& name) const {
 RunOutcome SelectionSession::Run(const std::string& name) {
     // Before the first read: a read transaction kept while waiting would block the holder.
     std::optional<WorkdirLock> store_lock;
-    if (!store_folder_.empty()) store_lock.emplace(store_folder_, wait_);
+    if (!store_folder_.empty()) {
+        store_lock.emplace(store_folder_, wait_);
+        // The store's own work directory may have built it again (a new file and description
+        // folder, the old ones removed) since it was opened: take up the one there now.
+        store_.reset();
+        store_ = wb::ProjectStore::Open(store_path_);
+    }
     wb::Host& host = wb::Host::Get();
     RunOutcome outcome;
     outcome.component = name;

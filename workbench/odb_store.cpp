@@ -281,11 +281,18 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         }
     } else if (application_id != kApplicationId || version != kSchemaVersion) {
         return fail("not an object database");
-    } else if (std::string foreign = sqlite::ForeignSchema(conn->db_, kSchema); !foreign.empty()) {
-        return fail("holds " + foreign + ", which the workbench did not create; the file is not "
-                    "used (rebuild it with matsel odb load)");
-    } else if (std::string cut = conn->Truncation(); !cut.empty()) {
-        return fail(cut);
+    } else {
+        std::string foreign;
+        try {
+            foreign = sqlite::ForeignSchema(conn->db_, kSchema);
+        } catch (const std::exception& e) {
+            return fail(e.what());  // busy, say: not a file without our tables
+        }
+        if (!foreign.empty())
+            return fail("holds " + foreign +
+                        ", which the workbench did not create; the file is "
+                        "not used (rebuild it with matsel odb load)");
+        if (std::string cut = conn->Truncation(); !cut.empty()) return fail(cut);
     }
     if (!conn->read_only_ && conn->JournalMode() == "wal") conn->UseWal();
     return conn;

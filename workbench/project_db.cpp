@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "name_text.h"
 #include "sqlite_guard.h"
 #include "workbench.h"
 
@@ -18,6 +19,13 @@ constexpr int kBusyTimeoutMs = 5000;
 
 constexpr const char* kFormat = "matsel project store";
 constexpr const char* kVersion = "1";
+
+// The names a store holds (objects, line names, slots, connectors), each with what it is.
+constexpr const char* kNamesSql = R"sql(
+SELECT 'object', id, name FROM objects
+UNION ALL SELECT 'line name of object', id, line_name FROM objects WHERE line_name IS NOT NULL
+UNION ALL SELECT 'slot of object', object, name FROM slots
+UNION ALL SELECT 'connector of object', component, name FROM connectors)sql";
 
 // Object ids use AUTOINCREMENT so that an id is never given twice: a handle on a deleted
 // object must not come to name a later one.
@@ -300,10 +308,13 @@ std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
     }
     std::shared_ptr<ProjectDb> db(new ProjectDb(raw, path));
     if (std::string link = LinkProblem(path); !link.empty()) throw DbError(link);
-    std::string foreign;
+    std::string foreign, bad_name;
     try {
         foreign = sqlite::ForeignSchema(db->db_, kSchema);
-        if (foreign.empty()) db->LoadMeta();
+        if (foreign.empty()) {
+            db->LoadMeta();
+            bad_name = db->ControlCharacterInNames();
+        }
     } catch (const std::exception& e) {
         // A store another process is writing is still a store: say so, not "not one".
         const int code = sqlite3_errcode(raw) & 0xff;
@@ -317,6 +328,8 @@ std::shared_ptr<ProjectDb> ProjectDb::Open(const std::string& path) {
         throw DbError("the store holds " + foreign +
                       ", which matsel did not create; it is not used (build it again from its "
                       "project text)");
+    if (!bad_name.empty())
+        throw DbError(bad_name + "; it is not used (build it again from its project text)");
     return db;
 }
 
@@ -356,6 +369,20 @@ std::shared_ptr<ProjectDb> ProjectDb::Create(const std::string& path,
     tx.Commit();
     db->LoadMeta();
     return db;
+}
+
+std::string ProjectDb::ControlCharacterInNames() {
+    Query q = Prepare(kNamesSql);
+    while (q.Step()) {
+        const std::string name = q.Text(2);
+        if (std::string what = ControlCharacterIn(name); !what.empty()) {
+            // The name is shown up to its first control character ("... at byte N").
+            const std::size_t plain = std::stoul(what.substr(what.rfind(' ') + 1)) - 1;
+            return "a name holds " + what + ": the " + q.Text(0) + " " + std::to_string(q.Int(1)) +
+                   " named \"" + name.substr(0, plain) + "...\"";
+        }
+    }
+    return {};
 }
 
 void ProjectDb::LoadMeta() {

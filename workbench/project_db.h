@@ -220,6 +220,10 @@ private:
     void Exec(const char* sql);
     void WriteSlotValue(std::int64_t object, const std::string& slot, const SlotValue& value);
     void LoadMeta();
+    // "" when no name in the store holds a control character (name_text.h); otherwise which
+    // name does and where in it. A store built otherwise than from a project text may hold
+    // one, and the module would read "V-1\0b" as "V-1".
+    std::string ControlCharacterInNames();
     // The shared read transaction (see the file comment).
     void EnsureRead();
     void EndRead();

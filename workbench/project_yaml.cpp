@@ -91,6 +91,15 @@ public:
         return value;
     }
 
+    // The module reads a value's text up to its first NUL, so "Wet chlorine\0x" would be
+    // graded as wet chlorine without a word: such a text is refused at its line.
+    void NoNul(const YAML::Node& node, const std::string& text, const std::string& what) const {
+        const std::size_t nul = text.find('\0');
+        if (nul != std::string::npos)
+            Fail(node, what + " holds a NUL byte (U+0000) at byte " + std::to_string(nul + 1) +
+                           ", where the module would end the text: remove it");
+    }
+
     SlotValue Value(const YAML::Node& node, const std::string& what) const {
         SlotValue value;
         if (node.IsScalar()) {
@@ -141,6 +150,11 @@ public:
         for (const Entry& entry : Map(node, what, nullptr)) {
             PlainName(entry.key_node, entry.key, "a slot name in " + what);
             slots.emplace_back(entry.key, Value(entry.value, "'" + entry.key + "'"));
+            const std::string place = what + ", '" + entry.key + "'";
+            const SlotValue& value = slots.back().second;
+            if (value.kind == SlotValue::kText) NoNul(entry.value, value.text, place);
+            for (std::size_t i = 0; i < value.list.size(); ++i)
+                NoNul(entry.value[i], value.list[i], place + ", entry " + std::to_string(i + 1));
             if (!check) continue;
             const std::string problem = check(entry.key, slots.back().second);
             if (!problem.empty()) Fail(entry.value, what + ", '" + entry.key + "': " + problem);

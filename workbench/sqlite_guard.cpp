@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <tuple>
 
 namespace wb::sqlite {
@@ -63,19 +64,22 @@ bool Config(sqlite3* db, int option, int value, std::string* error) {
 using Entry = std::tuple<std::string, std::string, std::string>;  // type, table, sql
 using Schema = std::map<std::string, Entry>;                      // by object name
 
-Schema ReadSchema(sqlite3* db) {
-    Schema schema;
+// The schema of db; false when it cannot be read (another process's lock, say), which is not
+// a schema without tables.
+bool ReadSchema(sqlite3* db, Schema& schema) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema", -1,
                            &stmt, nullptr) != SQLITE_OK)
-        return schema;
+        return false;
     auto text = [&](int column) {
         const unsigned char* t = sqlite3_column_text(stmt, column);
         return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
     };
-    while (sqlite3_step(stmt) == SQLITE_ROW) schema[text(1)] = Entry{text(0), text(2), text(3)};
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        schema[text(1)] = Entry{text(0), text(2), text(3)};
     sqlite3_finalize(stmt);
-    return schema;
+    return rc == SQLITE_DONE;
 }
 
 // The schema schema_sql makes, worked out once per text.
@@ -89,7 +93,7 @@ const Schema& Expected(const char* schema_sql) {
     sqlite3* memory = nullptr;
     if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_exec(memory, schema_sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-        schema = ReadSchema(memory);
+        ReadSchema(memory, schema);
     sqlite3_close(memory);
     return known.emplace(schema_sql, std::move(schema)).first->second;
 }
@@ -126,7 +130,9 @@ bool Harden(sqlite3* db, std::string* error) {
 std::string ForeignSchema(sqlite3* db, const char* schema_sql) {
     const Schema& expected = Expected(schema_sql);
     if (expected.empty()) return "the workbench's own schema could not be built";
-    const Schema found = ReadSchema(db);
+    Schema found;
+    if (!ReadSchema(db, found))
+        throw std::runtime_error("cannot read what the file holds: " + ErrorText(db));
     for (const auto& [name, entry] : found) {
         const auto& [type, table, sql] = entry;
         if (SqliteOwn(name, type)) {

@@ -22,6 +22,8 @@ bool Harden(sqlite3* db, std::string* error = nullptr);
 // names and SQL; SQLite's own automatic indexes and statistics tables are allowed), else what
 // is there that the workbench did not create: `trigger "T" on slots`, `view "V"`, `table
 // "objects" defined differently`, ... schema_sql is run on a memory database to know it.
+// Throws std::runtime_error with SQLite's reason when the schema cannot be read (a lock held
+// past the busy timeout), so that a busy file is never called one without our tables.
 std::string ForeignSchema(sqlite3* db, const char* schema_sql);
 
 // The longest a single statement may run before SQLite stops it (SQLITE_INTERRUPT); the

@@ -129,7 +129,13 @@ Recording::Recording(const std::string& path, const std::string& component)
     CheckVersion(path, db);
     Exec(path, db, "BEGIN IMMEDIATE");
     Exec(path, db, kSchema);
-    if (std::string foreign = wb::sqlite::ForeignSchema(db, kSchema); !foreign.empty())
+    std::string foreign;
+    try {
+        foreign = wb::sqlite::ForeignSchema(db, kSchema);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": trial costs: " + e.what());
+    }
+    if (!foreign.empty())
         throw std::runtime_error(path + ": trial costs: holds " + foreign +
                                  ", which the workbench did not create; remove the file");
     Exec(path, db, "PRAGMA user_version = 1");

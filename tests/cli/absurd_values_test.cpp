@@ -78,6 +78,13 @@ const Row kRows[] = {
     {"temperature in words", kTemperature, "Temperature: hot", false, 3,
      "the temperature \"hot\" is text"},
     {"absolute zero itself", kTemperature, "Temperature: {number: 0, units: K}", false, 0, ""},
+    // The module reads a text up to a NUL: "Acid\0x" would be graded as Acid without a word.
+    {"NUL in a text value", "Primary fluid component: Acid",
+     "Primary fluid component: \"Acid\\0x\"", false, 2,
+     "plant.yaml:7: the slots of stream S1, 'Primary fluid component' holds a NUL byte (U+0000) "
+     "at byte 5"},
+    {"NUL in a list entry", kObjective, "Desired Objective: C\n  Notes: [a, \"b\\0\"]", false, 2,
+     "'criteria', 'Notes', entry 2 holds a NUL byte (U+0000) at byte 2"},
     {"negative price", kPrice, "Cost per kg: {number: -4, units: USD/KG}", true, 2,
      "COST.yaml:3: object 'SS', slot 'Cost per kg': -4 is not a price", 2},
     {"negative density", kDensity, "Density: {number: -7900, units: KG/M3}", true, 2,

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "faults_support.h"
+#include "odb_store.h"
+#include "workbench.h"
 
 namespace fs = std::filesystem;
 
@@ -187,6 +189,38 @@ TEST(ConcurrentRuns, SecondRunWaitsOrWithNoWaitRefusesAtOnce) {
         << waited;
     EXPECT_GE(std::stol(waited.substr(2)), 900000) << "it ran only once the lock was let go";
     EXPECT_GT(plant.ExpectResultsWhole(), 0);
+}
+
+// A run on a store in another work directory, while that directory's run builds the store
+// again from its text: the rebuild replaces the file and its description folder under the
+// folder's lock, and the run, which opened the store before, takes up the new one at its call.
+TEST(ConcurrentRuns, StoreRebuiltBetweenOpeningAndCallIsTakenUp) {
+    faults::Plant plant;
+    {
+        HeldWorkdir held(plant.Dir());
+        ASSERT_TRUE(held.Held());
+        const pid_t child = fork();
+        if (child == 0) {
+            held.Release();
+            faults::Ran ran = plant.Run();
+            fixture::WriteFile(plant.Dir() + "/ran",
+                               std::to_string(ran.exit_code) + "\n" + ran.err);
+            _exit(0);
+        }
+        sleep(1);  // the run has opened the store and waits for its folder
+        wb::ProjectStore::FromYaml(fixture::ReadFile(DemoPlant()), "demo-plant.yaml",
+                                   plant.Store());
+        wb::odb::DropCachedConnections();
+        held.Release();
+        waitpid(child, nullptr, 0);
+    }
+    const std::string ran = fixture::ReadFile(plant.Dir() + "/ran");
+    EXPECT_EQ(ran.rfind("0\n", 0), 0u) << ran;
+    EXPECT_NE(ran.find("matsel: waiting for another matsel run in " + plant.Dir() + "\n"),
+              std::string::npos)
+        << ran;
+    EXPECT_GT(plant.ExpectResultsWhole(), 0);
+    plant.ExpectDatabasesWhole();
 }
 
 }  // namespace

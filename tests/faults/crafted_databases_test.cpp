@@ -41,6 +41,13 @@ const CraftCase kCases[] = {
      "CREATE TRIGGER fake AFTER UPDATE ON slots BEGIN"
      " UPDATE slots SET text = 'SA-36 FAKE'; END;",
      2, "holds trigger \"fake\" on \"slots\", which matsel did not create"},
+    // The module reads names as C strings: "E-101\0b" would be E-101 a second time.
+    {"a NUL in a component name of the project store", "plant.project",
+     "UPDATE objects SET name = 'E-101' || char(0) || 'b' WHERE name = 'E-102';", 2,
+     "a name holds a NUL byte (U+0000) at byte 6: the object"},
+    {"a tab in a slot name of the project store", "plant.project",
+     "UPDATE slots SET name = 'x' || char(9) || name WHERE id = (SELECT min(id) FROM slots);", 2,
+     "a name holds a tab (U+0009) at byte 2: the slot of object"},
 };
 
 TEST(CraftedDatabases, RefusedWhenOpened) {

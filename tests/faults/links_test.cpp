@@ -1,8 +1,9 @@
 // Symbolic links where matsel writes: a link planted in the work directory under the name of a
-// file the run writes (MSRESULT and the files SQLite keeps beside it, MATL_SEL.MRP, the project
-// store built from a project text, the knowledge-base folder built there) is refused with its
-// name before anything is written, and the file it points to stays as it was. --log writes the
-// file in place: through a link to it (the link stays), to a device, never over a folder.
+// file the run writes (MSRESULT, TRIAL_COSTS and the files SQLite keeps beside them,
+// MATL_SEL.MRP, the project store built from a project text, the knowledge-base folder built
+// there) is refused with its name before anything is written, and the file it points to stays
+// as it was. --log writes the file in place: through a link to it (the link stays), to a
+// device, never over a folder.
 // Also the system's reasons: too few file descriptors, a report viewer that does not exist.
 #if !defined(_WIN32)
 #include <gtest/gtest.h>
@@ -24,9 +25,9 @@ struct LinkCase {
 };
 
 const LinkCase kLinkCases[] = {
-    {"MSRESULT", false},          {"MSRESULT-journal", false}, {"MSRESULT-wal", false},
-    {"MATL_SEL.MRP", false},      {"demo-plant.project", true},
-    {"demo-plant.project-journal", true},
+    {"MSRESULT", false},     {"MSRESULT-journal", false},    {"MSRESULT-wal", false},
+    {"MATL_SEL.MRP", false}, {"demo-plant.project", true},   {"demo-plant.project-journal", true},
+    {"TRIAL_COSTS", false},  {"TRIAL_COSTS-journal", false},
 };
 
 TEST(Links, PlantedInTheWorkDirectoryAreRefused) {

@@ -113,5 +113,41 @@ TEST(LockedResults, RunFailsCleanlyAfterOneBoundedWait) {
     }
 }
 
+// A project store that another process keeps locked past the busy timeout is named busy,
+// never taken for a file that is not a store or a store without the component.
+TEST(LockedResults, StoreLockedByAnotherProcessIsCalledBusy) {
+    faults::Plant plant;
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        setpgid(0, 0);  // the shell and its sleep end with it
+        dup2(out[1], 1);
+        close(out[0]);
+        // ".shell" writes at once; the shell's own output would wait in its buffer.
+        execl("/usr/bin/sqlite3", "sqlite3", plant.Store().c_str(), "BEGIN EXCLUSIVE",
+              ".shell printf held; sleep 30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char held[5] = {};
+    ASSERT_EQ(read(out[0], held, 4), 4);
+    ASSERT_STREQ(held, "held");
+
+    const faults::Ran ran = plant.Run();
+    kill(-holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(out[0]);
+    EXPECT_EQ(ran.exit_code, 2) << ran.err;
+    EXPECT_NE(ran.err.find("busy: another process kept it locked for more than 5 s"),
+              std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.err.find("not a project store"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(plant.Report()));
+
+    EXPECT_EQ(plant.Run().exit_code, 0);
+    plant.ExpectDatabasesWhole();
+}
+
 }  // namespace
 #endif
