@@ -365,9 +365,12 @@ TEST(RunAll, LongNameRunsAndOneFailureDoesNotEndTheRun) {
         if (entry.path().filename().string().rfind("V-3 xx", 0) == 0) kept = entry.path().string();
     ASSERT_FALSE(kept.empty()) << "the long name's report copy";
     EXPECT_LT(fs::path(kept).filename().string().size(), 100u) << kept;
-    EXPECT_NE(fixture::ReadFile(kept).find(std::string(30, ' ') + long_name + "\n"),
-              std::string::npos)
-        << "the name whole inside";
+    // The name whole inside, ending its line (a text file ends lines with CR LF on Windows).
+    const std::string text = fixture::ReadFile(kept);
+    const std::size_t at = text.find(std::string(30, ' ') + long_name);
+    ASSERT_NE(at, std::string::npos) << "the name whole inside";
+    const std::size_t end = at + 30 + long_name.size();
+    EXPECT_TRUE(end < text.size() && (text[end] == '\n' || text[end] == '\r')) << "the name whole inside";
     clitest::Ran results =
         Matsel({"results", "--workdir", "work", "--component", long_name}, dir.Path());
     EXPECT_EQ(results.exit_code, 0) << results.err;
