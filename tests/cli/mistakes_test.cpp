@@ -158,7 +158,8 @@ TEST(Mistakes, NeverPassAsResults) {
 }
 
 // More candidates than a run builds trial items for: the summary says how many were never
-// priced, and the exit code asks for a second look.
+// priced, and the exit code asks for a second look. The 1,101 stainless grade-A candidates come
+// first, so carbon steel (grade C, the cheapest) is among those never priced.
 TEST(Mistakes, CappedOptimisationSaysHowManyWereNotPriced) {
     std::string plate = "objects:\n  - {name: CS, slots: {MAX T: TEMP HI = 1000 F}}\n";
     std::string equivalents, objects;
@@ -170,18 +171,16 @@ TEST(Mistakes, CappedOptimisationSaysHowManyWereNotPriced) {
     plate += "  - {name: SS, slots: {MAX T: TEMP HI = 800 F, Equivalent plate materials: [" +
              equivalents + "]}}\n" + objects;
     fixture::TempDir dir;
-    // Carbon steel graded D, below the objective: the stainless grades are the candidates.
-    std::string material = clitest::SmallKb().at("MATERIAL");
-    material.replace(material.find("CS: C "), 6, "CS: D ");
-    clitest::WriteSmallKb(dir.Path(), {{"PLATE", plate}, {"MATERIAL", material}});
+    clitest::WriteSmallKb(dir.Path(), {{"PLATE", plate}});
     fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
     clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir", "work",
                                "--quiet", "--yes", "--component", "V-1"},
                               dir.Path());
     EXPECT_EQ(ran.exit_code, 3) << ran.out << ran.err;
-    EXPECT_NE(ran.out.find("optimisation capped: 101 of 1101 candidates were not priced"),
+    EXPECT_NE(ran.out.find("optimisation capped: 102 of 1102 candidates were not priced"),
               std::string::npos)
         << ran.out;
+    EXPECT_NE(ran.out.find("Shell material        SS "), std::string::npos) << ran.out;
 }
 
 // A knowledge base given as YAML is the work directory's knowledge base as a whole: a database
