@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "selection_session.h"
@@ -17,6 +18,9 @@ struct ComponentRun {
     RunOutcome outcome;
     std::string report;  // the kept <component>.MRP, empty when the call gave 0
     std::vector<std::string> reasons;  // what the checks found about the component
+    // The material entries the run left without candidates, with the reason its trace shows
+    // (unselected_reasons.h): slot, reason.
+    std::vector<std::pair<std::string, std::string>> unselected;
 };
 
 std::vector<ComponentRun> RunComponents(SelectionSession& session,

@@ -18,8 +18,11 @@ namespace cli {
 
 namespace {
 
-// Why an entry got no candidate, as far as the run itself shows it.
+// Why an entry got no candidate: as its run recorded it (asked of matsel-tools), else what
+// the plant checks found about the component.
 std::string NoCandidateReason(const ComponentRun& run, const std::string& slot) {
+    for (const auto& [entry, reason] : run.unselected)
+        if (entry == slot) return reason;
     for (const std::string& reason : run.reasons)
         if (!reason.empty()) return reason;
     return "no material of the knowledge base met the objective at the side's fluid and "
@@ -95,6 +98,15 @@ ComponentSummary PrintComponentSummary(std::ostream& out, SelectionSession& sess
                 best += (best.empty() ? "" : ", ") + m;
             out << "none chosen; best grade " << slot.grades.front().grade << ": " << best << "\n";
         }
+    }
+    // Entries that never reached the results (no stream on their side) are named too.
+    for (const auto& [entry, reason] : run.unselected) {
+        bool stored = false;
+        for (const core::MaterialSlotResult& slot : results->material_slots)
+            stored = stored || slot.slot == entry;
+        if (stored) continue;
+        ++summary.without_candidates;
+        out << "  " << Pad(entry, 22) << "no candidate: " << reason << "\n";
     }
     for (const core::AllowanceSlotResult& slot : results->allowance_slots)
         if (const core::SlotValueRead* chosen = results->FinalValue(slot.slot))

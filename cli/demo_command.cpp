@@ -20,6 +20,7 @@
 #include "host/qv_project.h"
 #include "core/msresult.h"
 #include "selection_session.h"
+#include "unselected_reasons.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,7 @@ int DemoCommand(const DemoOptions& options) {
                          session.Components().size());
         std::vector<ComponentRun> runs =
             RunComponents(session, session.Components(), options.quiet);
+        AskWhyUnselected(runs, session, plant, {});
         std::ostringstream out;
         out << "== " << fs::path(plant).filename().string() << " (work directory "
             << session.Workdir() << ")\n\n";

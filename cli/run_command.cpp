@@ -15,6 +15,7 @@
 #include "component_summary.h"
 #include "plant_check.h"
 #include "selection_session.h"
+#include "unselected_reasons.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,7 @@ int RunCommand(const RunOptions& options) {
                          run.outcome.diagnosis.c_str());
         runs.push_back(std::move(run));
     }
+    AskWhyUnselected(runs, session, options.project, options.settings);
     std::string log;
     std::size_t done = 0;
     bool second_look = !findings.empty();

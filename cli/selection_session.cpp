@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common.h"
+#include "core/run_status.h"
 #include "databases.h"
 #include "diagnosis.h"
 #include "report_source.h"
@@ -150,6 +151,21 @@ RunOutcome SelectionSession::Run(const std::string& name) {
             }
         }
     }
+    bool seeking = false;  // an entry's conditions were sought, its selection not yet begun
+    for (const wb::Record& record : host.Records()) {
+        if (record.kind != wb::Record::kStatus) continue;
+        if (record.text == core::kStatusConditions) {
+            outcome.entry_skipped = outcome.entry_skipped || seeking;
+            seeking = true;
+        } else if (record.text == core::kStatusSelecting) {
+            seeking = false;
+        } else if (record.text == core::kStatusCountingEvaluations ||
+                   record.text == core::kStatusCompleted) {
+            outcome.entry_skipped = outcome.entry_skipped || seeking;
+            seeking = false;
+        }
+    }
+    outcome.entry_skipped = outcome.entry_skipped || seeking;
     for (const wb::Record& record : host.Records())
         if (record.kind == wb::Record::kQuestion) {
             outcome.announced = AnnouncedEvaluations(record.text);

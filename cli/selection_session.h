@@ -36,6 +36,9 @@ struct RunOutcome {
     std::string log;        // the --log lines of this call
     long announced = -1;    // item evaluations the cost question announced (-1: not asked)
     long unpriced = 0;      // of those, the ones never asked of the host (answered OK only)
+    // An entry's process conditions were sought and it went no further (its side gave no
+    // fluid): the run's status lines show it, since such an entry is stored nowhere.
+    bool entry_skipped = false;
     // The module gave 1 and what it was asked to do was done: with the cost question
     // answered OK, every material slot with candidates got its final value.
     bool Succeeded() const { return result == 1 && diagnosis.empty(); }

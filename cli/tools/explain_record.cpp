@@ -2,6 +2,7 @@
 
 #include "core/entry_line.h"
 #include "core/selection_request.h"
+#include "explain_analysis.h"
 #include "host/qv_odb.h"
 
 namespace tools {
@@ -247,6 +248,147 @@ void Recorder::ProcessConditions(const engine::ProcessConditionsTrace& condition
         entry->conditions_seen = true;
         entry->conditions = conditions;
     }
+}
+
+namespace {
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Why no stream of the entry's side gave a fluid, from the connections the run judged.
+std::string NoStreamReason(const EntryRecord& entry) {
+    using engine::ConnectionTrace;
+    const engine::ProcessConditionsTrace& p = entry.conditions;
+    if (entry.conditions_seen && !p.connections_listed)
+        return "no stream on the side: the component's connections could not be listed";
+    const std::string side = p.side.empty() ? std::string("the component")
+                                            : "the side " + Quote(entry.entry.side_text);
+    bool on_side = false;
+    for (const ConnectionRecord& c : entry.connections)
+        if (c.trace.outcome != ConnectionTrace::kNoName &&
+            c.trace.outcome != ConnectionTrace::kNoPortFunction &&
+            c.trace.outcome != ConnectionTrace::kOtherSide)
+            on_side = true;
+    if (!on_side)
+        return "no stream on the side: no connector of " + side + " has a stream" +
+               (p.side.empty() ? std::string()
+                               : " (the port function must contain " + Quote(p.side) + ")");
+    return "no stream on the side: no stream connected to " + side +
+           " has a fluid and a temperature above 0 F";
+}
+
+// When no rule line of the pass matched: every grade the rules give is worse than the
+// objective, or no window holds the process even widened; "" when some line matched.
+std::string RuleLinesReason(const PassRecord& pass, const SelectionRecord& s) {
+    using engine::RuleLineTrace;
+    int graded = 0, worse = 0, matched = 0;
+    for (const SweepRecord& sweep : pass.sweeps)
+        for (const RuleLineRecord& line : sweep.lines) {
+            if (line.trace.outcome == RuleLineTrace::kNoGrade) continue;
+            ++graded;
+            if (line.trace.outcome == RuleLineTrace::kGradeWorse) ++worse;
+            if (line.trace.outcome == RuleLineTrace::kPlaced ||
+                line.trace.outcome == RuleLineTrace::kNotPlaced)
+                ++matched;
+        }
+    if (matched > 0 || pass.sweeps.empty()) return "";
+    const std::string at = Quote(s.fluid) + " at " + Num(s.temperature) + " F";
+    if (graded > 0 && worse == graded)
+        return "every grade the rules give for " + at + " is worse than the objective " +
+               s.desired_grade;
+    const SweepRecord* sweep = DecidingSweep(pass);
+    return "no rule line of grade " + s.desired_grade + " or better holds " + at +
+           ", even with its window widened by +/-" + Num(sweep->temperature_tolerance) + " F";
+}
+
+// The reason of a pass whose rule lines placed materials, all of which later steps took out.
+std::string RemovalsReason(const PassRecord& pass, const SelectionRecord& s) {
+    const std::string at = Quote(s.fluid) + " at " + Num(s.temperature) + " F";
+    const PassAnalysis analysis = AnalysePass(pass, s);
+    if (analysis.removals.empty())
+        return "the rule lines that hold " + at + " give grades that no grade list has";
+    bool all_limits = true;
+    for (const Removal& r : analysis.removals) all_limits = all_limits && r.step == "limit filter";
+    std::string removed;
+    for (const Removal& r : analysis.removals) {
+        std::string reason = r.reason;
+        static const std::string kRemoved = ": removed";
+        if (reason.size() > kRemoved.size() &&
+            reason.compare(reason.size() - kRemoved.size(), kRemoved.size(), kRemoved) == 0)
+            reason.erase(reason.size() - kRemoved.size());
+        removed += (removed.empty() ? "" : "; ") + Quote(r.name) + ": " +
+                   (all_limits ? reason : r.step + ", " + reason);
+    }
+    if (all_limits)
+        return "every candidate is above its temperature limit at " + Num(s.temperature) +
+               " F (" + removed + ")";
+    return "every candidate the rules gave was taken out again (" + removed + ")";
+}
+
+}  // namespace
+
+std::string NoCorrosionData(const CorrosionObjectRecord& c) {
+    const std::string own = "MATERIAL has no " + Quote(c.fluid + " - Corrosion");
+    if (!c.chemical.empty())
+        return own + "; PXPROP " + Quote(c.fluid) + " names the representative chemical " +
+               Quote(c.chemical) + ", but MATERIAL has no " + Quote(c.object) + " either";
+    if (!c.pxprop_opened) return own + " and the PXPROP database could not be opened";
+    return own + " and PXPROP has no object named " + Quote(c.fluid);
+}
+
+std::string FailedPassReason(const PassRecord& pass, const SelectionRecord& s) {
+    for (const CorrosionObjectRecord& c : pass.corrosion_objects)
+        if (!c.found) return "no corrosion object for the fluid " + Quote(s.fluid);
+    for (const DefaultRangeRecord& r : pass.default_ranges)
+        if (!r.ok) return "the default " + LowerAscii(r.slot) + " range cannot be read";
+    if (pass.corrosion_objects.empty()) return "the MATERIAL database could not be opened";
+    if (pass.default_ranges.size() < 2) return "a default range cannot be read";
+    bool matched = false;
+    for (const SweepRecord& sweep : pass.sweeps)
+        for (const RuleLineRecord& line : sweep.lines)
+            if (line.trace.outcome == engine::RuleLineTrace::kPlaced ||
+                line.trace.outcome == engine::RuleLineTrace::kNotPlaced)
+                matched = true;
+    if (pass.sweeps.empty()) return "the objective " + Quote(s.desired_grade) +
+                                    " is not a grade, or the corrosion object has no slots";
+    if (!matched) return "no rule line matched, even at the widest tolerances";
+    return "a later step could not open its database (PLATE for the plate equivalents)";
+}
+
+std::string NoCandidateReason(const EntryRecord& entry) {
+    using engine::EntryTrace;
+    if (entry.allowance) return "";
+    switch (entry.entry.outcome) {
+        case EntryTrace::kNoProcessConditions: return NoStreamReason(entry);
+        case EntryTrace::kNoGradeLists: return "the grade result lists could not be made";
+        case EntryTrace::kMaterialStored: break;
+        default: return "";  // skipped on purpose, or never finished
+    }
+    if (!entry.stored_grades.empty()) return "";
+    const SelectionRecord& s = entry.selection;
+    if (!s.present) return "the selection engine was not called for it";
+    if (s.class_code < 0)
+        return "the class " + Quote(s.class_name) +
+               " is none of Plate, Tube, Clad Plate, Casting, so nothing is selected";
+    if (s.equipment_seen && !s.equipment_found)
+        return "MENUTEXT \"Process equipment\" could not be opened, so nothing is selected";
+    const PassRecord* pass = DecidingPass(s);
+    if (!pass) return "no pass of the selection ran";
+    for (const CorrosionObjectRecord& c : pass->corrosion_objects)
+        if (!c.found)
+            return "no corrosion data for the fluid " + Quote(s.fluid) + " (" + NoCorrosionData(c) +
+                   ")";
+    for (const DefaultRangeRecord& r : pass->default_ranges)
+        if (!r.ok) return FailedPassReason(*pass, s);
+    const std::string rules = RuleLinesReason(*pass, s);
+    if (!rules.empty()) return rules;
+    if (!pass->ok || !s.result) return FailedPassReason(*pass, s);
+    return RemovalsReason(*pass, s);
 }
 
 }  // namespace tools

@@ -153,6 +153,20 @@ struct RunRecord {
     std::vector<wb::Record> host_records;  // what the host was shown
 };
 
+// Why a fluid has no corrosion object, in the words of the lookup that failed.
+std::string NoCorrosionData(const CorrosionObjectRecord& record);
+
+// Why a pass that did not complete all its steps failed, from what it recorded.
+std::string FailedPassReason(const PassRecord& pass, const SelectionRecord& selection);
+
+// Why a material entry ended without candidates, read from what its run recorded: no stream
+// of its side gave a fluid; its fluid has no corrosion data; every grade of the rules is worse
+// than the objective; no rule line's window holds the process; every candidate placed was
+// taken out again (above its temperature limit, by the cladding filter, by a mapping); or the
+// step of the deciding pass that failed. "" for an entry that has candidates, an allowance
+// entry, or one the loop skipped on purpose (no name or class, cladding not explored).
+std::string NoCandidateReason(const EntryRecord& entry);
+
 // The sink: installed for its lifetime, it fills a RunRecord.
 class Recorder : public engine::TraceSink {
 public:

@@ -35,16 +35,6 @@ std::string Join(const std::vector<std::string>& items, const std::string& separ
     return s;
 }
 
-// Why a fluid has no corrosion object, in the words of the lookup that failed.
-std::string NoCorrosionData(const CorrosionObjectRecord& c) {
-    const std::string own = "MATERIAL has no " + Q(c.fluid + " - Corrosion");
-    if (!c.chemical.empty())
-        return own + "; PXPROP " + Q(c.fluid) + " names the representative chemical " +
-               Q(c.chemical) + ", but MATERIAL has no " + Q(c.object) + " either";
-    if (!c.pxprop_opened) return own + " and the PXPROP database could not be opened";
-    return own + " and PXPROP has no object named " + Q(c.fluid);
-}
-
 // The failed corrosion lookup of the pass that decided the selection, or null.
 const CorrosionObjectRecord* UnknownFluid(const SelectionRecord& s) {
     const PassRecord* pass = DecidingPass(s);
@@ -371,25 +361,6 @@ void WriteSelection(const EntryRecord& entry, std::ostream& out) {
 // Why the result is what it is: in words, the reason for the run's outcome when nothing
 // was handed back; each candidate's deciding rule line and the steps after it; and for every
 // other material the step or the rule lines that kept it out.
-std::string FailedPassReason(const PassRecord& pass, const SelectionRecord& s) {
-    for (const CorrosionObjectRecord& c : pass.corrosion_objects)
-        if (!c.found) return "no corrosion object for the fluid " + Q(s.fluid);
-    for (const DefaultRangeRecord& r : pass.default_ranges)
-        if (!r.ok) return "the default " + Lower(r.slot) + " range cannot be read";
-    if (pass.corrosion_objects.empty()) return "the MATERIAL database could not be opened";
-    if (pass.default_ranges.size() < 2) return "a default range cannot be read";
-    bool matched = false;
-    for (const SweepRecord& sweep : pass.sweeps)
-        for (const RuleLineRecord& line : sweep.lines)
-            if (line.trace.outcome == engine::RuleLineTrace::kPlaced ||
-                line.trace.outcome == engine::RuleLineTrace::kNotPlaced)
-                matched = true;
-    if (pass.sweeps.empty()) return "the objective " + Q(s.desired_grade) +
-                                    " is not a grade, or the corrosion object has no slots";
-    if (!matched) return "no rule line matched, even at the widest tolerances";
-    return "a later step could not open its database (PLATE for the plate equivalents)";
-}
-
 void WriteWhy(const EntryRecord& entry, std::ostream& out) {
     const SelectionRecord& s = entry.selection;
     const PassRecord* pass = DecidingPass(s);

@@ -8,10 +8,13 @@
 //   matsel-tools kb-rules DIR [--tsv] [--out FILE]
 //   matsel-tools conditions --project P --msresult FILE --out FILE [--kb DIR] [--workdir DIR]
 //   matsel-tools kb-export DIR [--fluid F] [--units C|F]
+//   matsel-tools unselected --project P --component NAME... --out FILE [--kb DIR]
+//                           [--workdir DIR] [--set NAME=VALUE]...   (hidden: for matsel run)
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 
 #include "explain_run.h"
@@ -19,11 +22,55 @@
 #include "kb_folder.h"
 #include "kb_rule_check.h"
 #include "report_conditions.h"
+#include "unselected_entries.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// NAME=VALUE texts of --set as pairs; a malformed one is said on stderr (nullopt).
+std::optional<std::vector<std::pair<std::string, std::string>>> Settings(
+    const std::vector<std::string>& texts, const char* command) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const std::string& s : texts) {
+        const size_t eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::cerr << command << ": --set wants NAME=VALUE, not \"" << s << "\"\n";
+            return std::nullopt;
+        }
+        settings.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    }
+    return settings;
+}
+
+// The material entries of the components that ended without candidates, with their reasons:
+// each component is run again as explain runs it (a temporary directory, the cost question
+// answered Cancel), and each entry's reason read from what the recorder saw.
+int Unselected(tools::ExplainOptions options, const std::vector<std::string>& components,
+               const std::string& out_file) {
+    std::vector<tools::UnselectedEntry> entries;
+    try {
+        for (const std::string& component : components) {
+            options.component = component;
+            const tools::RunRecord run = tools::RunExplained(options);
+            for (const tools::EntryRecord& entry : run.entries) {
+                std::string reason = tools::NoCandidateReason(entry);
+                if (!reason.empty()) entries.push_back({component, entry.entry.name, std::move(reason)});
+            }
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "matsel run: why entries got no candidates: " << e.what() << "\n";
+        return 2;
+    }
+    std::ofstream out(out_file, std::ios::binary | std::ios::trunc);
+    out << tools::UnselectedToTsv(entries);
+    if (!out.flush()) {
+        std::cerr << "matsel run: cannot write " << out_file << "\n";
+        return 2;
+    }
+    return 0;
+}
 
 // A YAML knowledge base is built into a temporary folder first.
 int KbRules(const std::string& dir, bool tsv, const std::string& out_file) {
@@ -144,6 +191,23 @@ int main(int argc, char** argv) {
     kb_export->add_option("--fluid", export_fluid, "Only this fluid");
     kb_export->add_option("--units", export_units, "Temperature units of the table (C or F)");
 
+    tools::ExplainOptions unselected;
+    std::vector<std::string> unselected_components;
+    std::vector<std::string> unselected_settings;
+    std::string unselected_out;
+    CLI::App* unselected_cmd = app.add_subcommand(
+        "unselected", "For matsel run: the material entries of the components that ended "
+                      "without candidates, each with its reason (tab-separated).");
+    unselected_cmd->group("");  // not listed: matsel starts it
+    unselected_cmd->add_option("--project", unselected.project, "Project YAML file or store")
+        ->required();
+    unselected_cmd->add_option("--component", unselected_components, "Component name")
+        ->required();
+    unselected_cmd->add_option("--kb", unselected.kb, "Knowledge base folder");
+    unselected_cmd->add_option("--workdir", unselected.workdir, "The run's work directory");
+    unselected_cmd->add_option("--set", unselected_settings, "Installation setting NAME=VALUE");
+    unselected_cmd->add_option("--out", unselected_out, "Write to FILE")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -152,15 +216,16 @@ int main(int argc, char** argv) {
     }
 
     if (*explain) {
-        for (const std::string& s : settings) {
-            const size_t eq = s.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::cerr << "matsel explain: --set wants NAME=VALUE, not \"" << s << "\"\n";
-                return 2;
-            }
-            options.settings.emplace_back(s.substr(0, eq), s.substr(eq + 1));
-        }
+        auto parsed = Settings(settings, "matsel explain");
+        if (!parsed) return 2;
+        options.settings = std::move(*parsed);
         return tools::Explain(options, std::cout, std::cerr);
+    }
+    if (*unselected_cmd) {
+        auto parsed = Settings(unselected_settings, "matsel run");
+        if (!parsed) return 2;
+        unselected.settings = std::move(*parsed);
+        return Unselected(unselected, unselected_components, unselected_out);
     }
     if (*conditions_cmd) {
         try {

@@ -77,7 +77,10 @@ const Row kRows[] = {
     // Text where a temperature belongs is warned before the run (exit 3), not refused.
     {"temperature in words", kTemperature, "Temperature: hot", false, 3,
      "the temperature \"hot\" is text"},
-    {"absolute zero itself", kTemperature, "Temperature: {number: 0, units: K}", false, 0, ""},
+    // Read, but not above 0 F: the side gives no fluid, and the entry is named after the run.
+    {"absolute zero itself", kTemperature, "Temperature: {number: 0, units: K}", false, 3,
+     "Shell material        no candidate: no stream on the side: no stream connected to the "
+     "component has a fluid and a temperature above 0 F"},
     // The module reads a text up to a NUL: "Acid\0x" would be graded as Acid without a word.
     {"NUL in a text value", "Primary fluid component: Acid",
      "Primary fluid component: \"Acid\\0x\"", false, 2,
@@ -113,7 +116,7 @@ TEST(AbsurdValuesTest, LoadersRefuseWhatCanOnlyGiveAWrongAnswerAndWriteNothing) 
                                   dir.Path());
         EXPECT_EQ(ran.exit_code, row.exit_code) << ran.err;
         if (row.exit_code != 0) {
-            EXPECT_NE(ran.err.find(row.words), std::string::npos) << ran.err;
+            EXPECT_NE((ran.out + ran.err).find(row.words), std::string::npos) << ran.out << ran.err;
             if (row.exit_code == 2) {
                 EXPECT_EQ(Tree(dir.Path()), before) << "nothing written: " << ran.err;
             }

@@ -52,7 +52,40 @@ TEST(Mistakes, NeverPassAsResults) {
         {"misspelt fluid",
          [] { return Replaced(Plant(), "component: Acid", "component: Acdi"); }, {}, {},
          {"run", "--component", "V-1", "--yes"}, 3,
-         {"no corrosion data for the fluid \"Acdi\"", "no candidate"}, {}},
+         {"Shell material        no candidate: no corrosion data for the fluid \"Acdi\" "
+          "(MATERIAL has no \"Acdi - Corrosion\" and PXPROP has no object named \"Acdi\")"},
+         {}},
+        {"no stream on the entry's side: the entry is named though nothing was stored for it",
+         [] { return Replaced(Plant(), "port_function: Inlet", "port_function: shell side inlet"); },
+         {{"DESCRIP", shell_logic}}, {}, {"run", "--component", "V-1", "--yes"}, 3,
+         {"Shell material        no candidate: no stream on the side: no connector of the side "
+          "\"Shell Side\" has a stream (the port function must contain \"Shell\")"},
+         {}},
+        {"every candidate above its temperature limit",
+         [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "{number: 900, units: DEG F}"); },
+         {{"PLATE", "objects:\n  - {name: CS, slots: {MAX T: TEMP HI = 850 F}}\n"
+                    "  - {name: SS, slots: {MAX T: TEMP HI = 800 F}}\n"}},
+         {}, {"run", "--component", "V-1", "--yes"}, 3,
+         {"no candidate: every candidate is above its temperature limit at 900 F (\"SS\": PLATE "
+          "limit \"MAX T\" \"TEMP HI = 800 F\" gives 800 F < process 900 F; \"CS\": PLATE limit "
+          "\"MAX T\" \"TEMP HI = 850 F\" gives 850 F < process 900 F)"},
+         {}},
+        {"every grade worse than the objective",
+         [] { return Replaced(Plant(), "Desired Objective: C", "Desired Objective: B++"); },
+         {{"MATERIAL", Replaced(clitest::SmallKb().at("MATERIAL"), "SS: A", "SS: B")}}, {},
+         {"run", "--component", "V-1", "--yes"}, 3,
+         {"no candidate: every grade the rules give for \"Acid\" at 100 F is worse than the "
+          "objective B++"},
+         {}},
+        // The engine's limit filter takes the empty material out before any pricing (no PLATE
+        // object has an empty name), so a run never reaches the cost evaluator with one; the
+        // evaluator's own refusal of an empty material is guarded by its unit test.
+        {"a candidate list holding an empty material",
+         Plant,
+         {{"PLATE", "objects:\n  - {name: CS, slots: {MAX T: TEMP HI = 1000 F, Equivalent plate "
+                    "materials: [\"\", CS]}}\n  - {name: SS, slots: {MAX T: TEMP HI = 800 F}}\n"}},
+         {}, {"run", "--component", "V-1", "--yes"}, 0,
+         {"Shell material        CS                    grade C"}, {}, {"no candidate"}},
         {"misspelt stream slot",
          [] { return Replaced(Plant(), "Primary fluid component: Acid", "Primary fluid: Acid"); },
          {}, {}, {"check"}, 3,
@@ -158,7 +191,8 @@ TEST(Mistakes, NeverPassAsResults) {
 }
 
 // More candidates than a run builds trial items for: the summary says how many were never
-// priced, and the exit code asks for a second look.
+// priced, and the exit code asks for a second look. The 1,101 stainless grade-A candidates come
+// first, so carbon steel (grade C, the cheapest) is among those never priced.
 TEST(Mistakes, CappedOptimisationSaysHowManyWereNotPriced) {
     std::string plate = "objects:\n  - {name: CS, slots: {MAX T: TEMP HI = 1000 F}}\n";
     std::string equivalents, objects;
@@ -170,18 +204,16 @@ TEST(Mistakes, CappedOptimisationSaysHowManyWereNotPriced) {
     plate += "  - {name: SS, slots: {MAX T: TEMP HI = 800 F, Equivalent plate materials: [" +
              equivalents + "]}}\n" + objects;
     fixture::TempDir dir;
-    // Carbon steel graded D, below the objective: the stainless grades are the candidates.
-    std::string material = clitest::SmallKb().at("MATERIAL");
-    material.replace(material.find("CS: C "), 6, "CS: D ");
-    clitest::WriteSmallKb(dir.Path(), {{"PLATE", plate}, {"MATERIAL", material}});
+    clitest::WriteSmallKb(dir.Path(), {{"PLATE", plate}});
     fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
     clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir", "work",
                                "--quiet", "--yes", "--component", "V-1"},
                               dir.Path());
     EXPECT_EQ(ran.exit_code, 3) << ran.out << ran.err;
-    EXPECT_NE(ran.out.find("optimisation capped: 101 of 1101 candidates were not priced"),
+    EXPECT_NE(ran.out.find("optimisation capped: 102 of 1102 candidates were not priced"),
               std::string::npos)
         << ran.out;
+    EXPECT_NE(ran.out.find("Shell material        SS "), std::string::npos) << ran.out;
 }
 
 // A knowledge base given as YAML is the work directory's knowledge base as a whole: a database
