@@ -2,6 +2,8 @@
 // materials mapped to their tube or casting equivalents, and the process-side cladding filter.
 // Each works on every grade list with candidates and never touches a list's head.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "engine/selectors.h"
 #include "engine/text_scan.h"
@@ -11,9 +13,27 @@
 namespace {
 bool IsOpen(const CqvODB& db) { return db.IsValid() && db.Exists(); }
 bool IsOpen(const CqvGenericObject& object) { return object.IsValid() && object.Exists(); }
-bool Holds(const GradeList& list, const std::string& text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
+
+// How many times each text stands in a grade list, kept beside the list as it changes, so that
+// "does the list hold it yet" is one lookup instead of a walk (a list can hold every material of
+// the knowledge base). It answers for the list exactly as a search of the list would.
+class ListIndex {
+public:
+    explicit ListIndex(const GradeList& list) {
+        counts_.reserve(list.size() * 2);
+        for (const std::string& entry : list) Add(entry);
+    }
+    bool Holds(const std::string& text) const { return counts_.find(text) != counts_.end(); }
+    void Add(const std::string& text) { ++counts_[text]; }
+    // Forgets one occurrence of text; text must be held.
+    void Remove(const std::string& text) {
+        auto it = counts_.find(text);
+        if (it != counts_.end() && --it->second == 0) counts_.erase(it);
+    }
+
+private:
+    std::unordered_map<std::string, int> counts_;
+};
 }  // namespace
 
 // ---- CPlate: equivalent plate materials ----
@@ -31,6 +51,7 @@ void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
     const size_t walked = std::min(static_cast<size_t>(std::max(count, 0)), list.size());
     std::string text;
     std::string line;
+    ListIndex held(list);
     for (size_t i = 1; i < walked; ++i) {
         const std::string material = list[i];  // the list may grow below
         text.clear();
@@ -40,7 +61,8 @@ void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
         const char* cursor = text.c_str();
         while (*cursor) {
             NextLine(cursor, line, '\n');
-            if (Holds(list, line)) continue;
+            if (held.Holds(line)) continue;
+            held.Add(line);
             list.push_back(line);
             if (sink) sink->EquivalentAdded(list.front(), material, line);
         }
@@ -54,24 +76,33 @@ void engine::MapEquivalents(const char* object_name, GradeList& list) {
     if (!IsOpen(object)) return;
     engine::TraceSink* sink = engine::GetTraceSink();
     std::string text;
-    for (size_t i = 1; i < list.size();) {
+    // The list is compacted as it goes: entries [0, kept) are the list so far, [i, size) are
+    // still to map, and the index holds both, which is the list as a removal in place would
+    // leave it.
+    ListIndex held(list);
+    size_t kept = 1;
+    for (size_t i = 1; i < list.size(); ++i) {
         text.clear();
         object.GetValueWithInheritance(list[i].c_str(), text, nullptr);
         if (text.empty()) {
-            ++i;
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
             continue;
         }
         // The search covers the whole list, the head and this entry too: an equivalent equal to
         // the entry's own name removes it.
-        if (Holds(list, text)) {
+        if (held.Holds(text)) {
             if (sink) sink->Mapped(object_name, list.front(), list[i], text, true);
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            held.Remove(list[i]);
         } else {
             if (sink) sink->Mapped(object_name, list.front(), list[i], text, false);
-            list[i] = text;
-            ++i;
+            held.Remove(list[i]);
+            held.Add(text);
+            list[kept] = text;
+            ++kept;
         }
     }
+    list.resize(kept);
 }
 
 int CTube::GradeByCorrosion() {
@@ -132,14 +163,17 @@ void CClad::KeepCladdingMaterials(GradeList& list) {
     CStrList values;
     if (!object.LoadAllSlots(names, values, 0, QV_SLOT_ANY)) return;
     engine::TraceSink* sink = engine::GetTraceSink();
-    for (size_t i = 1; i < list.size();) {
+    // Compacted in place: one pass, whatever the number of removals.
+    size_t kept = 1;
+    for (size_t i = 1; i < list.size(); ++i) {
         if (!list[i].empty() && !names.IsMember(list[i].c_str())) {
             if (sink) sink->CladdingRemoved(list.front(), list[i]);
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
-            ++i;
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
         }
     }
+    list.resize(kept);
 }
 
 int CClad::ApplyLimits() { return 1; }

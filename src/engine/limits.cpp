@@ -46,7 +46,9 @@ int CPlate::FilterByDatabase(const char* path) {
 void CPlate::FilterGradeList(CqvODB& db, const CStrList& names, GradeList& list) {
     engine::TraceSink* sink = engine::GetTraceSink();
     if (sink) trace_grade_ = list.front();
-    for (size_t i = 1; i < list.size();) {
+    // Compacted in place: one pass, whatever the number of removals.
+    size_t kept = 1;
+    for (size_t i = 1; i < list.size(); ++i) {
         const bool member = names.IsMember(list[i].c_str()) != 0;
         const bool keep = member && CheckTemperatureLimit(db, list[i].c_str());
         if (sink && !member) {
@@ -57,11 +59,12 @@ void CPlate::FilterGradeList(CqvODB& db, const CStrList& names, GradeList& list)
             t.temperature = request_->temperature;
             sink->Limit(t);
         }
-        if (keep)
-            ++i;
-        else
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        if (keep) {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
     }
+    list.resize(kept);
 }
 
 int CPlate::CheckTemperatureLimit(CqvODB& db, const char* material) {
