@@ -9,23 +9,28 @@
 //         SLOT: {number: N, units: U}   units optional
 //         SLOT: [a, b]            a list of texts
 // A database is built in a temporary file beside the target and renamed over it only when the
-// whole document was read, so a refused document writes nothing.
+// whole document was read, so a refused document writes nothing. The text is read as a stream
+// and written object by object in one transaction: memory holds one object, not the file.
 #include <yaml-cpp/yaml.h>
 
 #include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <unordered_set>
 
 #include "c_number.h"
 #include "odb_store.h"
 #include "workbench.h"
-#include "yaml_document.h"
+#include "yaml_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -40,86 +45,131 @@ struct ObjectText {
     std::vector<std::pair<std::string, SlotValue>> slots;
 };
 
-class Reader {
-  public:
-    explicit Reader(std::string source) : source_(std::move(source)) {}
+using yamls::Tree;
 
-    std::vector<ObjectText> Read(const std::string& text) {
-        YAML::Node root;  // null when the text holds no document: refused below
-        LoadOneDocument(text, source_, "a database text holds one document", root);
-        try {
-            return Document(root);
-        } catch (const YAML::Exception& e) {
-            throw InputError(source_, e.mark.line >= 0 ? e.mark.line + 1 : 0, e.msg);
+// The document read as a stream: each entry of 'objects' is checked and handed to the writer as
+// soon as it is complete, so only one object is in memory at a time (and the names, for the
+// checks across objects). A refusal is kept and reported once the whole text is read, so that
+// the order of refusals is that of a reader of the whole document: a syntax error or a second
+// document first, then the keys of the document, then the objects in order, then the
+// inheritance.
+class Reader : public yamls::Loader {
+  public:
+    using Writer = std::function<void(const ObjectText&)>;
+    Reader(std::string source, Writer writer)
+        : source_(std::move(source)), writer_(std::move(writer)) {}
+
+    void Read(std::istream& in) {
+        if (!yamls::ReadOneDocument(in, source_, "a database text holds one document", *this))
+            throw InputError(source_, 0, "expected a mapping with the key 'objects'");
+        if (root_error_) throw *root_error_;
+        if (!has_objects_) throw InputError(source_, root_line_, "no 'objects' list");
+        if (object_error_) throw *object_error_;
+        for (const auto& [name, inherits, line] : inheriting_)
+            if (!names_.count(inherits))
+                throw InputError(source_, line,
+                                 "object '" + name + "' inherits '" + inherits +
+                                     "', which is not an object of this database");
+    }
+
+    // The root mapping and whatever lies directly under it come in parts; an object whole.
+    bool Streams(int depth, Tree::Kind kind, int line) override {
+        if (depth == 0) {
+            root_line_ = line;
+            return kind == Tree::kMap;
         }
+        if (depth != 1) return false;
+        in_objects_ = objects_next_ && kind == Tree::kSequence;
+        if (objects_next_ && !in_objects_)
+            KeepObjectError(InputError(source_, line, "'objects' must be a list of objects"));
+        objects_next_ = false;
+        return true;
+    }
+
+    void Key(int depth, Tree&& key) override {
+        if (depth != 1) return;
+        if (root_error_) return;
+        if (key.kind != Tree::kScalar) {
+            root_error_ = InputError(source_, key.line, "a key must be a text");
+        } else if (key.text != "objects") {
+            root_error_ = InputError(source_, key.line,
+                                     "unknown key '" + key.text + "' (expected 'objects')");
+        } else if (has_objects_) {
+            root_error_ = InputError(source_, key.line, "'objects' given twice");
+        } else {
+            has_objects_ = true;
+            objects_next_ = true;
+        }
+    }
+
+    void Node(int depth, Tree&& node) override {
+        if (depth == 0) {
+            root_error_ = InputError(source_, node.line, "expected a mapping with the key 'objects'");
+        } else if (depth == 1) {
+            if (objects_next_)
+                KeepObjectError(
+                    InputError(source_, node.line, "'objects' must be a list of objects"));
+            objects_next_ = false;
+        } else if (depth == 2 && in_objects_ && !root_error_ && !object_error_) {
+            ObjectText object;
+            try {
+                object = Object(node);
+                if (!names_.insert(object.name).second)
+                    Fail(node, "object '" + object.name + "' given twice");
+            } catch (const InputError& e) {
+                KeepObjectError(e);
+                return;
+            }
+            if (!object.inherits.empty())
+                inheriting_.emplace_back(object.name, object.inherits, object.inherits_line);
+            writer_(object);  // a failed write ends the load
+        }
+    }
+
+    void Close(int depth) override {
+        if (depth == 1) in_objects_ = false;
     }
 
   private:
-    [[noreturn]] void Fail(const YAML::Node& at, const std::string& reason) const {
-        int line = at.IsDefined() && at.Mark().line >= 0 ? at.Mark().line + 1 : 0;
-        throw InputError(source_, line, reason);
+    void KeepObjectError(const InputError& e) {
+        if (!object_error_) object_error_ = e;
     }
 
-    std::string Text(const YAML::Node& node, const std::string& what) const {
-        if (!node.IsScalar()) Fail(node, what + " must be a text");
-        return node.Scalar();
+    [[noreturn]] void Fail(const Tree& at, const std::string& reason) const {
+        throw InputError(source_, at.line, reason);
     }
 
-    std::vector<ObjectText> Document(const YAML::Node& root) {
-        if (!root.IsMap()) Fail(root, "expected a mapping with the key 'objects'");
-        YAML::Node objects;
-        bool has_objects = false;
-        for (const auto& kv : root) {
-            std::string key = Text(kv.first, "a key");
-            if (key != "objects") Fail(kv.first, "unknown key '" + key + "' (expected 'objects')");
-            if (has_objects) Fail(kv.first, "'objects' given twice");
-            has_objects = true;
-            objects = kv.second;
-        }
-        if (!has_objects) Fail(root, "no 'objects' list");
-        if (!objects.IsSequence()) Fail(objects, "'objects' must be a list of objects");
-
-        std::vector<ObjectText> result;
-        std::set<std::string> names;
-        for (const YAML::Node& entry : objects) {
-            ObjectText object = Object(entry);
-            if (!names.insert(object.name).second)
-                Fail(entry, "object '" + object.name + "' given twice");
-            result.push_back(std::move(object));
-        }
-        for (const ObjectText& object : result) {
-            if (!object.inherits.empty() && !names.count(object.inherits))
-                throw InputError(source_, object.inherits_line,
-                                 "object '" + object.name + "' inherits '" + object.inherits +
-                                     "', which is not an object of this database");
-        }
-        return result;
+    std::string Text(const Tree& node, const std::string& what) const {
+        if (node.kind != Tree::kScalar) Fail(node, what + " must be a text");
+        return node.text;
     }
 
-    ObjectText Object(const YAML::Node& entry) {
-        if (!entry.IsMap()) Fail(entry, "an object must be a mapping with 'name' and 'slots'");
+    ObjectText Object(const Tree& entry) {
+        if (entry.kind != Tree::kMap)
+            Fail(entry, "an object must be a mapping with 'name' and 'slots'");
         ObjectText object;
         bool has_name = false, has_inherits = false, has_slots = false;
-        for (const auto& kv : entry) {
-            std::string key = Text(kv.first, "a key");
-            const YAML::Node value = kv.second;
+        for (std::size_t i = 0; i + 1 < entry.items.size(); i += 2) {
+            const Tree& first = entry.items[i];
+            const Tree& value = entry.items[i + 1];
+            std::string key = Text(first, "a key");
             if (key == "name") {
-                if (has_name) Fail(kv.first, "'name' given twice");
+                if (has_name) Fail(first, "'name' given twice");
                 has_name = true;
                 object.name = Text(value, "'name'");
                 if (object.name.empty()) Fail(value, "an object name must not be empty");
             } else if (key == "inherits") {
-                if (has_inherits) Fail(kv.first, "'inherits' given twice");
+                if (has_inherits) Fail(first, "'inherits' given twice");
                 has_inherits = true;
                 object.inherits = Text(value, "'inherits'");
-                object.inherits_line = value.Mark().line + 1;
+                object.inherits_line = value.line;
                 if (object.inherits.empty()) Fail(value, "'inherits' must name an object");
             } else if (key == "slots") {
-                if (has_slots) Fail(kv.first, "'slots' given twice");
+                if (has_slots) Fail(first, "'slots' given twice");
                 has_slots = true;
                 Slots(value, object);
             } else {
-                Fail(kv.first,
+                Fail(first,
                      "unknown key '" + key + "' in an object (expected name, inherits, slots)");
             }
         }
@@ -127,48 +177,51 @@ class Reader {
         return object;
     }
 
-    void Slots(const YAML::Node& slots, ObjectText& object) {
-        if (slots.IsNull()) return;
-        if (!slots.IsMap()) Fail(slots, "'slots' must be a mapping of slot names to values");
+    void Slots(const Tree& slots, ObjectText& object) {
+        if (slots.kind == Tree::kNull) return;
+        if (slots.kind != Tree::kMap) Fail(slots, "'slots' must be a mapping of slot names to values");
         std::set<std::string> seen;
-        for (const auto& kv : slots) {
-            std::string name = Text(kv.first, "a slot name");
+        for (std::size_t i = 0; i + 1 < slots.items.size(); i += 2) {
+            std::string name = Text(slots.items[i], "a slot name");
             if (!seen.insert(name).second)
-                Fail(kv.first, "slot '" + name + "' given twice in object '" + object.name + "'");
-            object.slots.emplace_back(name, Value(kv.second, name));
+                Fail(slots.items[i],
+                     "slot '" + name + "' given twice in object '" + object.name + "'");
+            object.slots.emplace_back(name, Value(slots.items[i + 1], name));
         }
     }
 
-    SlotValue Value(const YAML::Node& node, const std::string& slot) {
+    SlotValue Value(const Tree& node, const std::string& slot) {
         SlotValue value;
-        if (node.IsScalar()) {
+        if (node.kind == Tree::kScalar) {
             value.kind = SlotValue::kText;
-            value.text = node.Scalar();
-        } else if (node.IsSequence()) {
+            value.text = node.text;
+        } else if (node.kind == Tree::kSequence) {
             value.kind = SlotValue::kList;
-            for (const YAML::Node& entry : node) {
-                if (!entry.IsScalar())
+            for (const Tree& entry : node.items) {
+                if (entry.kind != Tree::kScalar)
                     Fail(entry, "an entry of the list of slot '" + slot + "' must be a text");
-                value.list.push_back(entry.Scalar());
+                value.list.push_back(entry.text);
             }
-        } else if (node.IsMap()) {
+        } else if (node.kind == Tree::kMap) {
             value.kind = SlotValue::kNumber;
             bool has_number = false, has_units = false;
-            for (const auto& kv : node) {
-                std::string key = Text(kv.first, "a key");
+            for (std::size_t i = 0; i + 1 < node.items.size(); i += 2) {
+                const Tree& first = node.items[i];
+                const Tree& second = node.items[i + 1];
+                std::string key = Text(first, "a key");
                 if (key == "number") {
-                    if (has_number) Fail(kv.first, "'number' given twice");
+                    if (has_number) Fail(first, "'number' given twice");
                     has_number = true;
-                    std::string text = Text(kv.second, "'number'");
+                    std::string text = Text(second, "'number'");
                     if (!num::Parse(text, value.number))
-                        Fail(kv.second, "slot '" + slot + "': '" + text + "' is not a number");
+                        Fail(second, "slot '" + slot + "': '" + text + "' is not a number");
                 } else if (key == "units") {
-                    if (has_units) Fail(kv.first, "'units' given twice");
+                    if (has_units) Fail(first, "'units' given twice");
                     has_units = true;
-                    value.units = Text(kv.second, "'units'");
+                    value.units = Text(second, "'units'");
                 } else {
-                    Fail(kv.first, "slot '" + slot + "': unknown key '" + key +
-                                       "' (a number is {number: N, units: U})");
+                    Fail(first, "slot '" + slot + "': unknown key '" + key +
+                                    "' (a number is {number: N, units: U})");
                 }
             }
             if (!has_number) Fail(node, "slot '" + slot + "': a mapping needs 'number'");
@@ -180,6 +233,15 @@ class Reader {
     }
 
     std::string source_;
+    Writer writer_;
+    int root_line_ = 0;
+    bool has_objects_ = false;
+    bool objects_next_ = false;  // the next node under the root is the value of 'objects'
+    bool in_objects_ = false;
+    std::optional<InputError> root_error_;
+    std::optional<InputError> object_error_;
+    std::unordered_set<std::string> names_;
+    std::vector<std::tuple<std::string, std::string, int>> inheriting_;
 };
 
 // A name for the temporary file beside target, not used by anyone else in this process.
@@ -295,10 +357,12 @@ void DumpValue(const SlotValue& value, std::ostream& out) {
 
 }  // namespace
 
-void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
-                        const std::string& db_path) {
-    std::vector<ObjectText> objects = Reader(source).Read(yaml_text);
+namespace {
 
+// Reads the text of in and writes it, object by object, into a new database built beside
+// db_path inside one transaction, then puts it in place of db_path; a refused text or a failed
+// write leaves db_path as it was and no temporary file.
+void LoadFromStream(std::istream& in, const std::string& source, const std::string& db_path) {
     std::string temporary = TemporaryBeside(db_path);
     auto failed = [&](const std::string& why) {
         RemoveQuietly(temporary);
@@ -309,11 +373,22 @@ void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
         auto conn = odb::Connection::Open(temporary, odb::Connection::Mode::kCreateNew, &error);
         if (!conn) throw failed("cannot create the database: " + error);
         if (!conn->Exec("BEGIN IMMEDIATE")) throw failed(conn->LastError());
-        for (const ObjectText& object : objects) {
+        Reader reader(source, [&](const ObjectText& object) {
             odb::ObjectId id = conn->CreateObject(object.name, object.inherits);
-            if (id == 0) throw failed(conn->LastError());
+            if (id == 0) throw InputError(db_path, 0, conn->LastError());
             for (const auto& [slot, value] : object.slots)
-                if (!conn->WriteSlot(id, slot, value)) throw failed(conn->LastError());
+                if (!conn->WriteSlot(id, slot, value))
+                    throw InputError(db_path, 0, conn->LastError());
+        });
+        try {
+            reader.Read(in);
+            // A read that failed part-way looks like the end of the text to the parser.
+            if (in.bad()) throw InputError(source, 0, "cannot read the file");
+        } catch (...) {
+            conn->Exec("ROLLBACK");
+            conn.reset();
+            RemoveQuietly(temporary);
+            throw;
         }
         if (!conn->Exec("COMMIT")) throw failed(conn->LastError());
     }
@@ -332,6 +407,14 @@ void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
     if (ec) throw failed("cannot replace the database: " + ec.message());
 }
 
+}  // namespace
+
+void LoadObjectDatabase(const std::string& yaml_text, const std::string& source,
+                        const std::string& db_path) {
+    std::istringstream in(yaml_text);
+    LoadFromStream(in, source, db_path);
+}
+
 std::string LoadObjectDatabaseFile(const std::string& yaml_path, const std::string& out_dir) {
     fs::path source(yaml_path);
     std::string extension = source.extension().string();
@@ -339,15 +422,12 @@ std::string LoadObjectDatabaseFile(const std::string& yaml_path, const std::stri
         throw InputError(yaml_path, 0, "expected a .yaml file (its name names the database)");
     std::ifstream in(yaml_path, std::ios::binary);
     if (!in) throw InputError(yaml_path, 0, "cannot read the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw InputError(yaml_path, 0, "cannot read the file");
 
     std::error_code ec;
     fs::create_directories(out_dir, ec);
     if (ec) throw InputError(out_dir, 0, "cannot create the directory: " + ec.message());
     std::string db_path = (fs::path(out_dir) / source.stem()).string();
-    LoadObjectDatabase(text.str(), yaml_path, db_path);
+    LoadFromStream(in, yaml_path, db_path);
     return db_path;
 }
 
