@@ -11,7 +11,6 @@
 // A database is built in a temporary file beside the target and renamed over it only when the
 // whole document was read, so a refused document writes nothing. The text is read as a stream
 // and written object by object in one transaction: memory holds one object, not the file.
-#include <yaml-cpp/yaml.h>
 
 #include <atomic>
 #include <cctype>

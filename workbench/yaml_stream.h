@@ -1,4 +1,6 @@
-// A YAML document read as a stream of the parser's events, for loaders whose files can be far
+// A YAML document read as a stream of the parser's events (libyaml's parser, which reads about
+// ten times as fast as yaml-cpp's; yaml-cpp's event parser where libyaml is not built or for a
+// text libyaml would refuse but yaml-cpp reads: bytes that are not UTF-8, C1 controls), for loaders whose files can be far
 // bigger than what they need at once. The document's top levels are never held: the loader
 // names a path of mapping keys and sequences (the "stream level"), and every node found at
 // that level is built as a small tree, with its lines, handed over and dropped. The levels
@@ -8,8 +10,6 @@
 // and a document whose aliases expand past kMaxAliasExpansion bytes is refused with the line
 // of the alias that passed it. Host-internal.
 #pragma once
-
-#include <yaml-cpp/yaml.h>
 
 #include <cstddef>
 #include <istream>
