@@ -70,6 +70,9 @@ const char* const kStatementText[] = {
     /* kListSlots     */
     "SELECT name, kind, text, number, units FROM slots"
     " WHERE object_id = ?1 ORDER BY position",
+    /* kInsertSlot    */
+    "INSERT INTO slots(object_id, name, position, kind, text, number, units)"
+    " VALUES(?1, ?2, ?7, ?3, ?4, ?5, ?6)",
 };
 
 // A prepared statement in use: reset and unbound when the scope ends, so the cached
@@ -568,12 +571,23 @@ bool Connection::ListSlotNames(ObjectId id, void (*add)(void*, const char*, int)
 
 bool Connection::WriteSlot(ObjectId id, const std::string& slot, const SlotValue& value) {
     if (!ObjectExists(id)) return false;
+    return StoreSlot(kWriteSlot, id, slot, 0, value);
+}
+
+bool Connection::InsertNewSlot(ObjectId id, const std::string& slot, int position,
+                               const SlotValue& value) {
+    return StoreSlot(kInsertSlot, id, slot, position, value);
+}
+
+bool Connection::StoreSlot(Statement which, ObjectId id, const std::string& slot, int position,
+                           const SlotValue& value) {
     ++epoch_;
     std::string bytes;  // a list's entries; bound below, so declared before the statement's use
-    Use q(Prepare(kWriteSlot));
+    Use q(Prepare(which));
     if (!q) return false;
     q.Bind(1, id);
     q.Bind(2, slot);
+    if (which == kInsertSlot) sqlite3_bind_int(q.get(), 7, position);
     switch (value.kind) {
         case SlotValue::kText:
             sqlite3_bind_int(q.get(), 3, 0);

@@ -10,19 +10,25 @@
 //         SLOT: [a, b]            a list of texts
 // A database is built in a temporary file beside the target and renamed over it only when the
 // whole document was read, so a refused document writes nothing. The text is read as a stream
-// and written object by object in one transaction: memory holds one object, not the file.
+// and written object by object in one transaction (by a second thread, while the text is
+// read): memory holds a few objects, not the file.
 
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
@@ -54,7 +60,7 @@ using yamls::Tree;
 // inheritance.
 class Reader : public yamls::Loader {
   public:
-    using Writer = std::function<void(const ObjectText&)>;
+    using Writer = std::function<void(ObjectText&&)>;
     Reader(std::string source, Writer writer)
         : source_(std::move(source)), writer_(std::move(writer)) {}
 
@@ -121,7 +127,7 @@ class Reader : public yamls::Loader {
             }
             if (!object.inherits.empty())
                 inheriting_.emplace_back(object.name, object.inherits, object.inherits_line);
-            writer_(object);  // a failed write ends the load
+            writer_(std::move(object));  // a failed write ends the load
         }
     }
 
@@ -138,19 +144,20 @@ class Reader : public yamls::Loader {
         throw InputError(source_, at.line, reason);
     }
 
-    std::string Text(const Tree& node, const std::string& what) const {
+    // The text of a scalar, taken out of the tree (each node is read once).
+    std::string Text(Tree& node, const std::string& what) const {
         if (node.kind != Tree::kScalar) Fail(node, what + " must be a text");
-        return node.text;
+        return std::move(node.text);
     }
 
-    ObjectText Object(const Tree& entry) {
+    ObjectText Object(Tree& entry) {
         if (entry.kind != Tree::kMap)
             Fail(entry, "an object must be a mapping with 'name' and 'slots'");
         ObjectText object;
         bool has_name = false, has_inherits = false, has_slots = false;
         for (std::size_t i = 0; i + 1 < entry.items.size(); i += 2) {
-            const Tree& first = entry.items[i];
-            const Tree& value = entry.items[i + 1];
+            Tree& first = entry.items[i];
+            Tree& value = entry.items[i + 1];
             std::string key = Text(first, "a key");
             if (key == "name") {
                 if (has_name) Fail(first, "'name' given twice");
@@ -176,10 +183,10 @@ class Reader : public yamls::Loader {
         return object;
     }
 
-    void Slots(const Tree& slots, ObjectText& object) {
+    void Slots(Tree& slots, ObjectText& object) {
         if (slots.kind == Tree::kNull) return;
         if (slots.kind != Tree::kMap) Fail(slots, "'slots' must be a mapping of slot names to values");
-        std::set<std::string> seen;
+        std::unordered_set<std::string> seen;
         for (std::size_t i = 0; i + 1 < slots.items.size(); i += 2) {
             std::string name = Text(slots.items[i], "a slot name");
             if (!seen.insert(name).second)
@@ -189,24 +196,24 @@ class Reader : public yamls::Loader {
         }
     }
 
-    SlotValue Value(const Tree& node, const std::string& slot) {
+    SlotValue Value(Tree& node, const std::string& slot) {
         SlotValue value;
         if (node.kind == Tree::kScalar) {
             value.kind = SlotValue::kText;
-            value.text = node.text;
+            value.text = std::move(node.text);
         } else if (node.kind == Tree::kSequence) {
             value.kind = SlotValue::kList;
-            for (const Tree& entry : node.items) {
+            for (Tree& entry : node.items) {
                 if (entry.kind != Tree::kScalar)
                     Fail(entry, "an entry of the list of slot '" + slot + "' must be a text");
-                value.list.push_back(entry.text);
+                value.list.push_back(std::move(entry.text));
             }
         } else if (node.kind == Tree::kMap) {
             value.kind = SlotValue::kNumber;
             bool has_number = false, has_units = false;
             for (std::size_t i = 0; i + 1 < node.items.size(); i += 2) {
-                const Tree& first = node.items[i];
-                const Tree& second = node.items[i + 1];
+                Tree& first = node.items[i];
+                Tree& second = node.items[i + 1];
                 std::string key = Text(first, "a key");
                 if (key == "number") {
                     if (has_number) Fail(first, "'number' given twice");
@@ -358,6 +365,90 @@ void DumpValue(const SlotValue& value, std::ostream& out) {
 
 namespace {
 
+// Writes the objects the reader hands over on a thread of its own, so that reading the text and
+// writing the database overlap. Objects of at most kQueuedBytes wait (one always may, however
+// big). The first failed write is thrown by the next Push, or by Finish.
+class BackgroundWriter {
+  public:
+    using Write = std::function<void(const ObjectText&)>;
+    explicit BackgroundWriter(Write write) : write_(std::move(write)), thread_([this] { Run(); }) {}
+    ~BackgroundWriter() { Stop(true); }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    void Push(ObjectText&& object) {
+        const std::size_t size = SizeOf(object);
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [&] { return error_ || queue_.empty() || queued_ + size <= kQueuedBytes; });
+        if (error_) std::rethrow_exception(error_);
+        queued_ += size;
+        queue_.emplace_back(std::move(object), size);
+        ready_.notify_one();
+    }
+    // Writes what waits and ends the thread; throws the first failed write.
+    void Finish() {
+        Stop(false);
+        if (error_) std::rethrow_exception(error_);
+    }
+
+  private:
+    static constexpr std::size_t kQueuedBytes = 32u * 1024u * 1024u;
+
+    static std::size_t SizeOf(const ObjectText& object) {
+        std::size_t size = object.name.size() + object.inherits.size() + 64;
+        for (const auto& [slot, value] : object.slots) {
+            size += slot.size() + value.text.size() + value.units.size() + 64;
+            for (const std::string& entry : value.list) size += entry.size() + 32;
+        }
+        return size;
+    }
+
+    // Ends the thread, after writing what waits unless drop.
+    void Stop(bool drop) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (drop) queue_.clear();
+            done_ = true;
+            ready_.notify_one();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Run() {
+        for (;;) {
+            std::pair<ObjectText, std::size_t> next;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [&] { return done_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                next = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            try {
+                write_(next.first);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                error_ = std::current_exception();
+                queue_.clear();
+                room_.notify_all();
+                return;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            queued_ -= next.second;
+            room_.notify_all();
+        }
+    }
+
+    Write write_;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<std::pair<ObjectText, std::size_t>> queue_;
+    std::size_t queued_ = 0;
+    bool done_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;  // last: starts once the rest is there
+};
+
 // Reads the text of in and writes it, object by object, into a new database built beside
 // db_path inside one transaction, then puts it in place of db_path; a refused text or a failed
 // write leaves db_path as it was and no temporary file.
@@ -371,19 +462,27 @@ void LoadFromStream(std::istream& in, const std::string& source, const std::stri
     {
         auto conn = odb::Connection::Open(temporary, odb::Connection::Mode::kCreateNew, &error);
         if (!conn) throw failed("cannot create the database: " + error);
+        // The slots of an object are stored in the order of their names, so a large object's
+        // rows go in all over its part of the file: a page cache that holds that part keeps
+        // the load from reading and writing the same pages again (the cache grows only as
+        // far as the database does).
+        conn->Exec("PRAGMA cache_size = -65536");
         if (!conn->Exec("BEGIN IMMEDIATE")) throw failed(conn->LastError());
-        Reader reader(source, [&](const ObjectText& object) {
-            odb::ObjectId id = conn->CreateObject(object.name, object.inherits);
-            if (id == 0) throw InputError(db_path, 0, conn->LastError());
-            for (const auto& [slot, value] : object.slots)
-                if (!conn->WriteSlot(id, slot, value))
-                    throw InputError(db_path, 0, conn->LastError());
-        });
         try {
+            BackgroundWriter writer([&](const ObjectText& object) {
+                odb::ObjectId id = conn->CreateObject(object.name, object.inherits);
+                if (id == 0) throw InputError(db_path, 0, conn->LastError());
+                int position = 0;
+                for (const auto& [slot, value] : object.slots)
+                    if (!conn->InsertNewSlot(id, slot, ++position, value))
+                        throw InputError(db_path, 0, conn->LastError());
+            });
+            Reader reader(source, [&](ObjectText&& object) { writer.Push(std::move(object)); });
             reader.Read(in);
             // A read that failed part-way looks like the end of the text to the parser.
             if (in.bad()) throw InputError(source, 0, "cannot read the file");
-        } catch (...) {
+            writer.Finish();
+        } catch (...) {  // the writer's thread has ended here
             conn->Exec("ROLLBACK");
             conn.reset();
             RemoveQuietly(temporary);
