@@ -177,10 +177,16 @@ int CSelectionJob::StoreAllowanceResults(const char* allowance_slot) {
     return 1;
 }
 
-int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materials,
-                                     CStrList& grades) {
-    CqvGenericObject results(project_, g_db_paths.msresult.c_str(), component_->ObjectName(), 0,
-                             nullptr, 0);
+namespace {
+
+// Calls visit(material, grade) for every candidate material the results object of component
+// lists for material_slot, in stored order: the grade objects named by the slot, each one's
+// "Material" entries with its "Class". 0 when the results object, the slot or its names are
+// missing.
+template <typename Visit>
+int VisitSlotCandidates(CqvProject* project, const char* component, const char* material_slot,
+                        Visit&& visit) {
+    CqvGenericObject results(project, g_db_paths.msresult.c_str(), component, 0, nullptr, 0);
     if (!results::Present(results)) return 0;
     CqvSlot holder(nullptr, 0);
     results.GetValue(material_slot, holder);
@@ -194,19 +200,40 @@ int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materi
         CqvSlot material_holder(nullptr, 0);
         std::string grade;
         {
-            CqvGenericObject stored(project_, g_db_paths.msresult.c_str(), name, 0, nullptr, 0);
+            CqvGenericObject stored(project, g_db_paths.msresult.c_str(), name, 0, nullptr, 0);
             if (!stored.IsValid()) continue;
             stored.GetValue("Material", material_holder);
             stored.GetValue("Class", grade);
         }
-        CStrList listed;
-        results::AppendSlotList(material_holder, listed);
-        for (int j = 0; j < listed.GetLength(); ++j) {
-            const char* material = listed.GetTextAt(j, nullptr);
-            if (!material) continue;
-            materials.Append(material, 0);
-            grades.Append(grade.c_str(), 0);
+        if (material_holder.IsList()) {
+            // The entries as they are, without a copy (what AppendSlotList would take).
+            const CStrList& listed = material_holder.List();
+            for (int j = 0; j < listed.GetLength(); ++j)
+                if (const char* material = listed.GetTextAt(j, nullptr)) visit(material, grade);
+        } else {
+            CStrList listed;
+            results::AppendSlotList(material_holder, listed);
+            for (int j = 0; j < listed.GetLength(); ++j)
+                if (const char* material = listed.GetTextAt(j, nullptr)) visit(material, grade);
         }
     }
     return 1;
+}
+
+}  // namespace
+
+int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materials,
+                                     CStrList& grades) {
+    return VisitSlotCandidates(project_, component_->ObjectName(), material_slot,
+                               [&](const char* material, const std::string& grade) {
+                                   materials.Append(material, 0);
+                                   grades.Append(grade.c_str(), 0);
+                               });
+}
+
+int CSelectionJob::CountSlotCandidates(const char* material_slot) {
+    int count = 0;
+    VisitSlotCandidates(project_, component_->ObjectName(), material_slot,
+                        [&](const char*, const std::string&) { ++count; });
+    return count;
 }
