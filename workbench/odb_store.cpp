@@ -206,7 +206,6 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
     }
     sqlite3_extended_result_codes(conn->db_, 1);
     sqlite3_busy_timeout(conn->db_, kBusyTimeoutMs);
-    sqlite3_exec(conn->db_, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
 
     // Read the marks; a file that is not SQLite fails here.
     int application_id = 0, version = 0, tables = 0;
