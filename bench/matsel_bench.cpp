@@ -36,6 +36,7 @@ constexpr int kTrials = 1000;
 constexpr int kPlantComponents = 1000;
 constexpr int kPlantMaterials = 100;
 constexpr int kScaleSizes[] = {100, 1000, 5000, 10000, 100000};
+constexpr int kLargestScale = 100000;
 constexpr int kLoadMaterials = 100000;
 
 const bench::Module& TheModule() {
@@ -333,9 +334,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_matsel: %s\n", e.what());
         return 1;
     }
+    // A run at the largest size takes seconds: a fixed three, so that its fastest is one of
+    // several as at the other sizes.
     auto* scale = benchmark::RegisterBenchmark("BM_Scale", BM_Scale);
-    for (int n : kScaleSizes) scale->Arg(n);
+    for (int n : kScaleSizes)
+        if (n != kLargestScale) scale->Arg(n);
     scale->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Scale", BM_Scale)
+        ->Arg(kLargestScale)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Trials", BM_Trials)
         ->Arg(kTrials)->Iterations(3)->Unit(benchmark::kSecond);
 
