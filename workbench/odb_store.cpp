@@ -73,6 +73,9 @@ const char* const kStatementText[] = {
     /* kInsertSlot    */
     "INSERT INTO slots(object_id, name, position, kind, text, number, units)"
     " VALUES(?1, ?2, ?7, ?3, ?4, ?5, ?6)",
+    /* kParentOf      */
+    "SELECT p.id FROM objects o JOIN objects p ON p.name = o.inherits"
+    " WHERE o.id = ?1 AND o.inherits <> ''",
 };
 
 // A prepared statement in use: reset and unbound when the scope ends, so the cached
@@ -523,20 +526,25 @@ class Seen {
 
 bool Connection::ReadSlotInherited(ObjectId id, const std::string& slot, SlotValue& value) {
     Seen seen;
-    std::string parent;
     while (id != 0 && seen.Insert(id)) {
         if (ReadSlot(id, slot, value)) return true;
-        if (!Inherits(id, parent) || parent.empty()) return false;
-        id = FindObject(parent);
+        id = ParentOf(id);
     }
     return false;
+}
+
+ObjectId Connection::ParentOf(ObjectId id) {
+    EnsureRead();
+    Use q(Prepare(kParentOf));
+    if (!q) return 0;
+    q.Bind(1, id);
+    return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
 }
 
 bool Connection::ReadSlotText(ObjectId id, const std::string& slot, std::string& text,
                               bool inherited) {
     EnsureRead();
     Seen seen;
-    std::string parent;
     // Along the chain only when asked, and never twice through one object.
     while (id != 0 && (!inherited || seen.Insert(id))) {
         {
@@ -549,8 +557,8 @@ bool Connection::ReadSlotText(ObjectId id, const std::string& slot, std::string&
                 return true;
             }
         }
-        if (!inherited || !Inherits(id, parent) || parent.empty()) return false;
-        id = FindObject(parent);
+        if (!inherited) return false;
+        id = ParentOf(id);
     }
     return false;
 }

@@ -135,10 +135,14 @@ class Connection {
         kWriteSlot,
         kListSlots,
         kInsertSlot,
+        kParentOf,
         kStatementCount
     };
     Connection() = default;
     sqlite3_stmt* Prepare(Statement which);
+    // The object id names as the one it inherits from, in one statement; 0 when it inherits
+    // nothing or names no object of the file.
+    ObjectId ParentOf(ObjectId id);
     bool StoreSlot(Statement which, ObjectId id, const std::string& slot, int position,
                    const SlotValue& value);
     // Runs one of the transaction statements (prepared once, not parsed at every use).
