@@ -4,15 +4,21 @@
 // ru_maxrss is written too, but in a process forked from a bigger one it also holds what
 // that one had resident before the exec.)
 //   bench_once --kb DIR --pristine DIR --work DIR --component NAME [--ok] --figures FILE
+//   bench_once --load YAML_DIR --work DIR --figures FILE
+// The second form loads every <DB>.yaml of YAML_DIR into DIR as `matsel odb load` does and
+// reports the time of the whole load, its peak memory and the size of the text.
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "module.h"
 #include "results.h"
+#include "workbench.h"
 
 namespace {
 // VmHWM of /proc/self/status in MiB (0 when it cannot be read).
@@ -23,10 +29,33 @@ double HighWaterMark() {
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
 }
+
+int Load(const std::string& yaml_dir, const std::string& out_dir, const std::string& figures) {
+    namespace fs = std::filesystem;
+    try {
+        double bytes = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const auto& entry : fs::directory_iterator(yaml_dir)) {
+            if (entry.path().extension() != ".yaml") continue;
+            bytes += static_cast<double>(entry.file_size());
+            wb::LoadObjectDatabaseFile(entry.path().string(), out_dir);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        bench::Figures out;
+        out.Set("load.seconds", std::chrono::duration<double>(t1 - t0).count());
+        out.Set("load.vm_hwm_mb", HighWaterMark());
+        out.Set("load.yaml_mb", bytes / (1024.0 * 1024.0));
+        if (!figures.empty()) out.Save(figures);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_once: %s\n", e.what());
+        return 1;
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string kb, pristine, work, component, figures;
+    std::string kb, pristine, work, component, figures, load;
     bool ok = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -35,6 +64,7 @@ int main(int argc, char** argv) {
                               : arg == "--work"      ? &work
                               : arg == "--component" ? &component
                               : arg == "--figures"   ? &figures
+                              : arg == "--load"      ? &load
                                                      : nullptr;
         if (arg == "--ok") {
             ok = true;
@@ -45,10 +75,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!load.empty() && !work.empty()) return Load(load, work, figures);
     if (kb.empty() || pristine.empty() || work.empty() || component.empty()) {
         std::fprintf(stderr,
                      "usage: bench_once --kb DIR --pristine DIR --work DIR --component NAME "
-                     "[--ok] [--figures FILE]\n");
+                     "[--ok] [--figures FILE]\n"
+                     "       bench_once --load YAML_DIR --work DIR [--figures FILE]\n");
         return 2;
     }
     try {

@@ -120,8 +120,11 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"floor_ratio_1000", "one run at N = 1,000 / its floor", 3, true, 1, "x"},
+    {"floor_ratio_1000", "one run at N = 1,000 / its floor", 1.5, true, 1, "x"},
     {"scaling_5000_over_1000", "run at N = 5,000 / run at N = 1,000", 5.5, true, 1, "x"},
+    {"scaling_100000_over_10000", "run at N = 100,000 / run at N = 10,000", 11, true, 1, "x"},
+    {"load_100000_seconds", "load of the N = 100,000 YAML (own process)", 15, true, 1, "s"},
+    {"load_100000_mb", "peak memory of that load", 500, true, 1, "MB"},
     {"plant_1000_seconds", "1,000 components, matsel run --all --no", 10, true, 1, "s"},
     {"report_1000_seconds", "1,000 components, matsel report --html --csv", 2, true, 1, "s"},
     {"peak_rss_mb", "peak memory of one run (own process)", 30, true, 1, "MB"},
@@ -196,9 +199,13 @@ int main(int argc, char** argv) {
     row("run_ms_median.n100", "one run, N = 100 (median)", 1, "ms");
     row("run_ms_median.n1000", "one run, N = 1,000 (median)", 1, "ms");
     row("run_ms_median.n5000", "one run, N = 5,000 (median)", 1, "ms");
+    row("run_ms_median.n10000", "one run, N = 10,000 (median)", 1, "ms");
+    row("run_ms_median.n100000", "one run, N = 100,000 (median)", 1, "ms");
     row("floor_ms_median.n1000", "its floor, N = 1,000 (median)", 1, "ms");
     row("floor_ratio_100", "run / floor at N = 100", 1, "x");
     row("floor_ratio_5000", "run / floor at N = 5,000", 1, "x");
+    row("floor_ratio_100000", "run / floor at N = 100,000", 1, "x");
+    row("load_100000_yaml_mb", "YAML text of the N = 100,000 load", 1, "MB");
     row("host_calls.n1000.total", "host calls of one run at N = 1,000", 1, "");
     row("trials_1000.optimisation_seconds", "the 1,000-trial optimisation", 1, "s");
     row("trials_1000.evaluate_seconds", "of which evaluations", 1, "s");

@@ -5,8 +5,9 @@
 //                                 reads;
 //   Trials/1000                   an optimisation of 1000 trials (three times), with the share
 //                                 of it spent finding free trial names;
-// and, after the benchmarks, two separate processes: one run at N = 1000 for its peak memory
-// (bench_once) and a 1000-component plant through `matsel run --all --no`.
+// and, after the benchmarks, separate processes: one run at N = 1000 for its peak memory
+// (bench_once), the load of the N = 100,000 knowledge base's YAML for its time and peak memory
+// (bench_once --load), and a 1000-component plant through `matsel run --all --no`.
 // With --figures FILE the derived figures are written there for bench_report.
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,9 @@ constexpr const char* kScaledComponent = "E-0002";
 constexpr int kTrials = 1000;
 constexpr int kPlantComponents = 1000;
 constexpr int kPlantMaterials = 100;
+constexpr int kScaleSizes[] = {100, 1000, 5000, 10000, 100000};
+constexpr int kLargestScale = 100000;
+constexpr int kLoadMaterials = 100000;
 
 const bench::Module& TheModule() {
     static bench::Module module;
@@ -202,6 +206,36 @@ void PeakMemory() {
     if (once.Has("once.vm_hwm_mb")) g_figures.Set("peak_rss_mb", once.Get("once.vm_hwm_mb"));
 }
 
+// The load of every database of the N = 100,000 knowledge base from its YAML text, as
+// `matsel odb load` makes it, in a process of its own (bench_once --load) for its time and its
+// peak memory.
+void LargeLoad() {
+    const fs::path kb = bench::EnsureKb(bench::ScalingOptions(kLoadMaterials));
+    const std::string figures = (fs::path(bench::WorkDir()) / "load.figures").string();
+    std::error_code ec;
+    fs::remove(figures, ec);
+    const fs::path out = fs::path(bench::WorkDir()) / "runs" / "load";
+    fs::remove_all(out, ec);
+    const std::string program = (fs::path(bench::BinDir()) / "bench_once").string();
+    bench::ChildResult child =
+        bench::Spawn({program, "--load", (kb / "yaml").string(), "--work", out.string(),
+                      "--figures", figures},
+                     bench::WorkDir(), (fs::path(bench::WorkDir()) / "load.log").string());
+    fs::remove_all(out, ec);
+    if (child.exit_code != 0) {
+        std::fprintf(stderr, "bench_matsel: the load failed (see load.log)\n");
+        return;
+    }
+    bench::Figures load;
+    if (!load.Load(figures)) return;
+    for (const auto& [key, value] : load.Values()) g_figures.Set(key, value);
+    if (load.Has("load.seconds")) g_figures.Set("load_100000_seconds", load.Get("load.seconds"));
+    if (load.Has("load.vm_hwm_mb")) g_figures.Set("load_100000_mb", load.Get("load.vm_hwm_mb"));
+    if (load.Has("load.yaml_mb")) g_figures.Set("load_100000_yaml_mb", load.Get("load.yaml_mb"));
+    std::fprintf(stderr, "bench_matsel: load of %.0f MB of YAML: %.2f s, peak %.0f MB\n",
+                 load.Get("load.yaml_mb"), load.Get("load.seconds"), load.Get("load.vm_hwm_mb"));
+}
+
 void WholePlant() {
     const std::string matsel = (fs::path(bench::BinDir()) / "matsel").string();
     if (!fs::exists(matsel)) {
@@ -255,7 +289,7 @@ void Derive(const bench::KeepingReporter& kept) {
         auto it = k->counters.find(key);
         return it == k->counters.end() ? 0 : it->second;
     };
-    for (int n : {100, 1000, 5000}) {
+    for (int n : kScaleSizes) {
         const std::string name = "BM_Scale/" + std::to_string(n);
         const std::string tag = "n" + std::to_string(n);
         if (!kept.Find(name)) continue;
@@ -269,6 +303,8 @@ void Derive(const bench::KeepingReporter& kept) {
     auto run_min = [&](int n) { return g_figures.Get("run_ms_min.n" + std::to_string(n)); };
     if (run_min(1000) > 0 && run_min(5000) > 0)
         g_figures.Set("scaling_5000_over_1000", run_min(5000) / run_min(1000));
+    if (run_min(10000) > 0 && run_min(100000) > 0)
+        g_figures.Set("scaling_100000_over_10000", run_min(100000) / run_min(10000));
     if (run_min(100) > 0 && run_min(1000) > 0)
         g_figures.Set("scaling_1000_over_100", run_min(1000) / run_min(100));
     if (const auto* t = kept.Find("BM_Trials/1000")) {
@@ -311,9 +347,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_matsel: %s\n", e.what());
         return 1;
     }
+    // A run at the largest size takes seconds: a fixed three, so that its fastest is one of
+    // several as at the other sizes.
+    auto* scale = benchmark::RegisterBenchmark("BM_Scale", BM_Scale);
+    for (int n : kScaleSizes)
+        if (n != kLargestScale) scale->Arg(n);
+    scale->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Scale", BM_Scale)
-        ->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()->MinTime(2.0)
-        ->Unit(benchmark::kMillisecond);
+        ->Arg(kLargestScale)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Trials", BM_Trials)
         ->Arg(kTrials)->Iterations(3)->Unit(benchmark::kSecond);
 
@@ -322,6 +363,7 @@ int main(int argc, char** argv) {
     Derive(reporter);
     if (external) {
         PeakMemory();
+        LargeLoad();
         WholePlant();
     }
     benchmark::Shutdown();

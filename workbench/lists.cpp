@@ -2,6 +2,7 @@
 #include "host/qv_lists.h"
 
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -14,6 +15,31 @@ char* CopyText(const char* text) {
     return copy;
 }
 }  // namespace
+
+// Nodes are raw blocks: a string list's appended text lies in the block of its node (one
+// allocation per entry instead of two); an item stored apart (inserted, replaced, or of another
+// list) is freed by its list as before.
+namespace {
+void* NewNodeBlock(std::size_t extra) { return ::operator new(sizeof(CListNode) + extra); }
+// Whether the node's item lies in the node's own block.
+bool ItemInBlock(const CListNode* node) {
+    return node->Item() == static_cast<const void*>(reinterpret_cast<const char*>(node) +
+                                                    sizeof(CListNode));
+}
+}  // namespace
+
+CListNode* CDLList::NewNode(void* item) { return new (NewNodeBlock(0)) CListNode(item); }
+CListNode* CDLList::NewNodeWithText(const char* text, std::size_t length) {
+    void* block = NewNodeBlock(length + 1);
+    char* copy = static_cast<char*>(block) + sizeof(CListNode);
+    if (length) std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return new (block) CListNode(copy);
+}
+void CDLList::FreeNode(CListNode* node) {
+    node->~CListNode();
+    ::operator delete(static_cast<void*>(node));
+}
 
 // Text -> position of its first entry. The views point into the list's own entries, which stay
 // in place until they are removed or replaced (and those changes drop the index).
@@ -28,26 +54,26 @@ constexpr int kIndexFrom = 32;
 
 CDLList::CDLList() = default;
 CDLList::~CDLList() {
-    for (CListNode* node : nodes_) delete node;
+    for (CListNode* node : nodes_) FreeNode(node);
 }
 int CDLList::GetLength() const { return static_cast<int>(nodes_.size()); }
 int CDLList::IsEmpty() const { return nodes_.empty() ? 1 : 0; }
 void CDLList::RemoveAll() {
-    for (CListNode* node : nodes_) delete node;
+    for (CListNode* node : nodes_) FreeNode(node);
     nodes_.clear();
 }
 CListNode* CDLList::GetAt(int index) const {
     if (index < 0 || index >= GetLength()) return nullptr;
     return nodes_[static_cast<std::size_t>(index)];
 }
-void CDLList::AppendItem(void* item) { nodes_.push_back(new CListNode(item)); }
+void CDLList::AppendItem(void* item) { nodes_.push_back(NewNode(item)); }
 void CDLList::InsertItemAt(int index, void* item) {
-    nodes_.insert(nodes_.begin() + index, new CListNode(item));
+    nodes_.insert(nodes_.begin() + index, NewNode(item));
 }
 void* CDLList::RemoveItemAt(int index) {
     CListNode* node = nodes_[static_cast<std::size_t>(index)];
     void* item = node->item_;
-    delete node;
+    FreeNode(node);
     nodes_.erase(nodes_.begin() + index);
     return item;
 }
@@ -76,7 +102,8 @@ void CStrList::DropIndex() const {
 }
 void CStrList::RemoveAll() {
     DropIndex();
-    for (CListNode* node : nodes_) delete[] static_cast<char*>(node->Item());
+    for (CListNode* node : nodes_)
+        if (!ItemInBlock(node)) delete[] static_cast<char*>(node->Item());
     CDLList::RemoveAll();
 }
 int CStrList::AddTextList(const char* text, char separator) {
@@ -85,8 +112,7 @@ int CStrList::AddTextList(const char* text, char separator) {
     const char* start = text;
     for (const char* p = text;; ++p) {
         if (*p == separator || *p == '\0') {
-            std::string piece(start, static_cast<std::size_t>(p - start));
-            Append(piece.c_str());
+            AppendText(start, static_cast<std::size_t>(p - start));
             ++added;
             if (*p == '\0') break;
             start = p + 1;
@@ -95,10 +121,15 @@ int CStrList::AddTextList(const char* text, char separator) {
     return added;
 }
 int CStrList::Append(const char* text, int) {
-    char* copy = CopyText(text);
-    AppendItem(copy);
-    if (index_) index_->first.emplace(std::string_view(copy), GetLength() - 1);  // keeps a first
+    AppendText(text ? text : "", text ? std::strlen(text) : 0);
     return 1;
+}
+void CStrList::AppendText(const char* text, std::size_t length) {
+    CListNode* node = NewNodeWithText(text, length);
+    nodes_.push_back(node);
+    if (index_)  // keeps a first
+        index_->first.emplace(std::string_view(static_cast<const char*>(node->Item()), length),
+                              GetLength() - 1);
 }
 int CStrList::InsertAt(int index, const char* text) {
     if (index < 0 || index > GetLength()) return 0;
@@ -114,13 +145,19 @@ int CStrList::Delete(const char* text) {
 int CStrList::RemoveAt(int index) {
     if (index < 0 || index >= GetLength()) return 0;
     DropIndex();
-    delete[] static_cast<char*>(RemoveItemAt(index));
+    CListNode* node = nodes_[static_cast<std::size_t>(index)];
+    if (!ItemInBlock(node)) delete[] static_cast<char*>(node->Item());
+    FreeNode(node);
+    nodes_.erase(nodes_.begin() + index);
     return 1;
 }
 int CStrList::SetTextAt(int index, const char* text) {
     if (index < 0 || index >= GetLength()) return 0;
     DropIndex();
-    delete[] static_cast<char*>(ReplaceItemAt(index, CopyText(text)));
+    CListNode* node = nodes_[static_cast<std::size_t>(index)];
+    const bool in_block = ItemInBlock(node);
+    char* old = static_cast<char*>(ReplaceItemAt(index, CopyText(text)));
+    if (!in_block) delete[] old;
     return 1;
 }
 const char* CStrList::GetTextAt(int index, void*) const {

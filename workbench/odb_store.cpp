@@ -73,6 +73,12 @@ const char* const kStatementText[] = {
     /* kListSlots     */
     "SELECT name, kind, text, number, units FROM slots"
     " WHERE object_id = ?1 ORDER BY position",
+    /* kInsertSlot    */
+    "INSERT INTO slots(object_id, name, position, kind, text, number, units)"
+    " VALUES(?1, ?2, ?7, ?3, ?4, ?5, ?6)",
+    /* kParentOf      */
+    "SELECT p.id FROM objects o JOIN objects p ON p.name = o.inherits"
+    " WHERE o.id = ?1 AND o.inherits <> ''",
 };
 
 // A prepared statement in use: reset and unbound when the scope ends, so the cached
@@ -580,20 +586,25 @@ class Seen {
 
 bool Connection::ReadSlotInherited(ObjectId id, const std::string& slot, SlotValue& value) {
     Seen seen;
-    std::string parent;
     while (id != 0 && seen.Insert(id)) {
         if (ReadSlot(id, slot, value)) return true;
-        if (!Inherits(id, parent) || parent.empty()) return false;
-        id = FindObject(parent);
+        id = ParentOf(id);
     }
     return false;
+}
+
+ObjectId Connection::ParentOf(ObjectId id) {
+    EnsureRead();
+    Use q(Prepare(kParentOf));
+    if (!q) return 0;
+    q.Bind(1, id);
+    return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
 }
 
 bool Connection::ReadSlotText(ObjectId id, const std::string& slot, std::string& text,
                               bool inherited) {
     EnsureRead();
     Seen seen;
-    std::string parent;
     // Along the chain only when asked, and never twice through one object.
     while (id != 0 && (!inherited || seen.Insert(id))) {
         {
@@ -606,8 +617,8 @@ bool Connection::ReadSlotText(ObjectId id, const std::string& slot, std::string&
                 return q.Ok();
             }
         }
-        if (!inherited || !Inherits(id, parent) || parent.empty()) return false;
-        id = FindObject(parent);
+        if (!inherited) return false;
+        id = ParentOf(id);
     }
     return false;
 }
@@ -628,6 +639,17 @@ bool Connection::ListSlotNames(ObjectId id, void (*add)(void*, const char*, int)
 bool Connection::WriteSlot(ObjectId id, const std::string& slot, const SlotValue& value) {
     problem_.clear();
     if (!ObjectExists(id)) return false;
+    return StoreSlot(kWriteSlot, id, slot, 0, value);
+}
+
+bool Connection::InsertNewSlot(ObjectId id, const std::string& slot, int position,
+                               const SlotValue& value) {
+    return StoreSlot(kInsertSlot, id, slot, position, value);
+}
+
+bool Connection::StoreSlot(Statement which, ObjectId id, const std::string& slot, int position,
+                           const SlotValue& value) {
+    problem_.clear();
     ++epoch_;
     std::string bytes;  // a list's entries; bound below, so declared before the statement's use
     if (value.kind == SlotValue::kList) {
@@ -641,10 +663,11 @@ bool Connection::WriteSlot(ObjectId id, const std::string& slot, const SlotValue
             bytes.push_back('\0');
         }
     }
-    Use q(Prepare(kWriteSlot));
+    Use q(Prepare(which));
     if (!q) return false;
     q.Bind(1, id);
     q.Bind(2, slot);
+    if (which == kInsertSlot) sqlite3_bind_int(q.get(), 7, position);
     switch (value.kind) {
         case SlotValue::kText:
             q.Bind(3, 0);

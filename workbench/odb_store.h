@@ -97,6 +97,11 @@ class Connection {
     bool ListSlotNames(ObjectId id, void (*add)(void*, const char*, int), void* context);
     // An existing slot keeps its place; a new one goes after the others.
     bool WriteSlot(ObjectId id, const std::string& slot, const SlotValue& value);
+    // For a loader filling an object it has just created: the slot goes at position (1 for
+    // the first, then 2, ...), as WriteSlot would put it, without WriteSlot's checks for the
+    // object and for a slot of that name (a second one fails).
+    bool InsertNewSlot(ObjectId id, const std::string& slot, int position,
+                       const SlotValue& value);
     bool ListSlots(ObjectId id, std::vector<std::pair<std::string, SlotValue>>& slots);
 
     // Runs plain SQL without parameters (transaction control).
@@ -130,10 +135,17 @@ class Connection {
         kReadSlot,
         kWriteSlot,
         kListSlots,
+        kInsertSlot,
+        kParentOf,
         kStatementCount
     };
     Connection() = default;
     sqlite3_stmt* Prepare(Statement which);
+    // The object id names as the one it inherits from, in one statement; 0 when it inherits
+    // nothing or names no object of the file.
+    ObjectId ParentOf(ObjectId id);
+    bool StoreSlot(Statement which, ObjectId id, const std::string& slot, int position,
+                   const SlotValue& value);
     // Runs one of the transaction statements (prepared once, not parsed at every use).
     bool Run(Statement which);
     // Starts the shared read transaction when a handle is held and none is open.

@@ -120,6 +120,11 @@ void CqvSlot::SetList(const CStrList& list) {
     kind_ = kList;
     list_ = list;
 }
+CStrList& CqvSlot::StartList() {
+    Clear();
+    kind_ = kList;
+    return list_;
+}
 
 // ---- CqvValueObject ----
 
@@ -190,9 +195,8 @@ int CqvValueObject::GetValue(const char* slot, CqvSlot& holder) const {
             holder.SetNumber(value.number, value.units);
             break;
         case SlotValue::kList: {
-            CStrList list;
+            CStrList& list = holder.StartList();
             for (const std::string& entry : value.list) list.Append(entry.c_str());
-            holder.SetList(list);
             break;
         }
     }

@@ -16,6 +16,17 @@ std::string Megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) 
 
 }  // namespace
 
+std::string AliasInsideItsNodeReason() {
+    return "this alias stands inside the node it names, so the document never ends when "
+           "expanded: write the values out";
+}
+
+std::string AliasPastLimitReason(std::uint64_t limit) {
+    return "the document's aliases expand it by more than " + Megabytes(limit) +
+           " (passed at this alias): write the values out, or copy less through aliases; "
+           "nothing was written";
+}
+
 AliasExpansionBound::AliasExpansionBound(std::string source, std::uint64_t limit)
     : source_(std::move(source)), limit_(limit) {}
 
@@ -49,17 +60,12 @@ void AliasExpansionBound::Alias(const YAML::Mark& mark, YAML::anchor_t anchor) {
         // a collection still being read, which then holds itself.
         if (std::any_of(open_.begin(), open_.end(),
                         [&](const Open& o) { return o.anchor == anchor; }))
-            throw InputError(source_, line,
-                             "this alias stands inside the node it names, so the document never "
-                             "ends when expanded: write the values out");
+            throw InputError(source_, line, AliasInsideItsNodeReason());
         return;
     }
     const std::uint64_t size = known->second;
     if (size > limit_ - added_)
-        throw InputError(source_, line,
-                         "the document's aliases expand it by more than " + Megabytes(limit_) +
-                             " (passed at this alias): write the values out, or copy less through "
-                             "aliases; nothing was written");
+        throw InputError(source_, line, AliasPastLimitReason(limit_));
     added_ += size;
     if (!open_.empty()) open_.back().size += size;
 }

@@ -17,6 +17,11 @@
 
 namespace wb {
 
+// The refusals of an alias, worded once for every reader of YAML (the event counter below and
+// the streaming reader of yaml_stream.h).
+std::string AliasInsideItsNodeReason();
+std::string AliasPastLimitReason(std::uint64_t limit);
+
 class AliasExpansionBound {
   public:
     // What aliases may add to one document: far above any knowledge base or plant written by

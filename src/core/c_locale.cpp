@@ -4,9 +4,11 @@
 // has no locale per thread, and its own _l conversions differ from C99 (no hexadecimal or
 // "inf" input, three-digit exponents): there the C99 conversions of mingw-w64 run with the
 // process put in the C locale for the call, only when it is in another one.
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "core/c_locale.h"
 
@@ -62,11 +64,48 @@ private:
 
 }  // namespace
 
+#if !defined(_WIN32)
+// The plain decimal form "-?D+(.D+)?" followed by a character that cannot continue a number,
+// read without strtod and its locale switch: the rule texts hold thousands of such numbers a
+// run. std::from_chars rounds correctly, as strtod does, so the value is the same. Gives false
+// for anything else (blanks, a sign '+', an exponent, hexadecimal, inf, nan, "5." and ".5").
+bool ReadPlainDecimal(const char* text, double& value, const char*& stop) {
+    const char* p = text;
+    if (*p == '-') ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == digits) return false;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (p == fraction) return false;
+    }
+    const char next = *p;
+    if (next == '.' || next == 'e' || next == 'E' || next == 'x' || next == 'X' ||
+        next == 'p' || next == 'P')
+        return false;
+    const auto result = std::from_chars(text, p, value);
+    if (result.ec != std::errc() || result.ptr != p) return false;
+    stop = p;
+    return true;
+}
+#endif
+
 double StrToDouble(const char* text, const char** end) {
     if (!text) {
         if (end) *end = text;
         return 0;
     }
+#if !defined(_WIN32)
+    {
+        double value = 0;
+        const char* stop = nullptr;
+        if (ReadPlainDecimal(text, value, stop)) {
+            if (end) *end = stop;
+            return value;
+        }
+    }
+#endif
     char* stop = nullptr;
     CLocaleScope scope;
     double value = std::strtod(text, &stop);

@@ -79,6 +79,8 @@ public:
     int ReadResultsSlotList(CStrList& list, const char* slot);
     int DeleteListedResults(CqvGenericObject& results, CStrList& names);
     int GetSlotCandidates(const char* material_slot, CStrList& materials, CStrList& grades);
+    // The number of entries GetSlotCandidates would give, without building the lists.
+    int CountSlotCandidates(const char* material_slot);
 
     // Report.
     int WriteReport(const char* file_name);

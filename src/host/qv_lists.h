@@ -37,6 +37,11 @@ public:
     CListNode* GetAt(int index) const;
 
 protected:
+    // A node of the item; a node whose item is a copy of text kept in the node's own memory.
+    // Every node goes back through FreeNode.
+    static CListNode* NewNode(void* item);
+    static CListNode* NewNodeWithText(const char* text, std::size_t length);
+    static void FreeNode(CListNode* node);
     void AppendItem(void* item);
     void InsertItemAt(int index, void* item);
     void* RemoveItemAt(int index);
@@ -76,6 +81,8 @@ public:
     int Find(const char* text) const;
 
 private:
+    // Appends a copy of the length bytes at text (and a terminating zero).
+    void AppendText(const char* text, std::size_t length);
     // Built by Find on a long list so that repeated searches do not walk it; dropped by any
     // change other than an append.
     void DropIndex() const;

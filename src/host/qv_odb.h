@@ -58,6 +58,8 @@ public:
     void SetText(const std::string& text);
     void SetNumber(double number, const std::string& units);
     void SetList(const CStrList& list);
+    // Makes the holder an empty list and gives that list to be filled in place.
+    CStrList& StartList();
 
 private:
     Kind kind_ = kNone;

@@ -14,10 +14,7 @@ int CSelectionJob::CountItemEvaluations() {
     for (int i = 0; i < slots.GetLength(); ++i) {
         const char* slot = slots.GetTextAt(i, nullptr);
         if (!slot) continue;
-        CStrList materials;
-        CStrList grades;
-        GetSlotCandidates(slot, materials, grades);
-        total += static_cast<unsigned>(materials.GetLength());
+        total += static_cast<unsigned>(CountSlotCandidates(slot));
     }
     const std::string question = platform::Format(
         "There will be approximately %u item evaluations done for finding the optimum "

@@ -30,6 +30,24 @@ bool OpenForAppend(CStdioFile& file, const std::string& name) {
 
 void Write(CStdioFile& file, const std::string& text) { file.WriteString(text.c_str()); }
 
+// Appends text to line padded with blanks to at least width bytes, as printf's "%-<width>s".
+void AppendLeftJustified(std::string& line, const char* text, std::size_t width) {
+    const std::size_t start = line.size();
+    line += text;
+    if (line.size() - start < width) line.append(width - (line.size() - start), ' ');
+}
+
+// One line of the extended list: "  %-48s%-20s\n" without a formatted print (it is written
+// for every candidate of every slot).
+void WriteCandidateLine(CStdioFile& file, std::string& line, const char* material,
+                        const char* grade) {
+    line.assign("  ");
+    AppendLeftJustified(line, material, 48);
+    AppendLeftJustified(line, grade, 20);
+    line += '\n';
+    Write(file, line);
+}
+
 // Splits a LoadAllSlots value into its value (first line) and units (second line, or empty).
 void SplitValueText(const std::string& text, std::string& value, std::string& units) {
     std::size_t first_end = text.find('\n');
@@ -140,11 +158,12 @@ int CSelectionJob::WriteExtendedList() {
             CStrList materials;
             CStrList grades;
             GetSlotCandidates(slot, materials, grades);
+            std::string line;
             for (int j = 0; j < materials.GetLength(); ++j) {
                 const char* material = materials.GetTextAt(j, nullptr);
                 if (!material) continue;
                 const char* grade = grades.GetTextAt(j, nullptr);
-                Write(file, platform::Format("  %-48s%-20s\n", material, grade ? grade : ""));
+                WriteCandidateLine(file, line, material, grade ? grade : "");
                 Write(file, "\n");
             }
         }

@@ -180,11 +180,16 @@ int CSelectionJob::StoreAllowanceResults(const char* allowance_slot) {
     return 1;
 }
 
-int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materials,
-                                     CStrList& grades) {
-    const std::string component = ComponentName();
-    CqvGenericObject results(project_, databases_.msresult.c_str(), component.c_str(), 0, nullptr,
-                             0);
+namespace {
+
+// Calls visit(material, grade) for every candidate material the results object of component
+// lists for material_slot, in stored order: the grade objects named by the slot, each one's
+// "Material" entries with its "Class". 0 when the results object, the slot or its names are
+// missing.
+template <typename Visit>
+int VisitSlotCandidates(CqvProject* project, const std::string& msresult, const char* component,
+                        const char* material_slot, Visit&& visit) {
+    CqvGenericObject results(project, msresult.c_str(), component, 0, nullptr, 0);
     if (!results::Present(results)) return 0;
     CqvSlot holder(nullptr, 0);
     results.GetValue(material_slot, holder);
@@ -198,19 +203,42 @@ int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materi
         CqvSlot material_holder(nullptr, 0);
         std::string grade;
         {
-            CqvGenericObject stored(project_, databases_.msresult.c_str(), name, 0, nullptr, 0);
+            CqvGenericObject stored(project, msresult.c_str(), name, 0, nullptr, 0);
             if (!stored.IsValid()) continue;
             stored.GetValue(core::kMaterialSlot, material_holder);
             stored.GetValue(core::kGradeSlot, grade);
         }
-        CStrList listed;
-        results::AppendSlotList(material_holder, listed);
-        for (int j = 0; j < listed.GetLength(); ++j) {
-            const char* material = listed.GetTextAt(j, nullptr);
-            if (!material) continue;
-            materials.Append(material, 0);
-            grades.Append(grade.c_str(), 0);
+        if (material_holder.IsList()) {
+            // The entries as they are, without a copy (what AppendSlotList would take).
+            const CStrList& listed = material_holder.List();
+            for (int j = 0; j < listed.GetLength(); ++j)
+                if (const char* material = listed.GetTextAt(j, nullptr)) visit(material, grade);
+        } else {
+            CStrList listed;
+            results::AppendSlotList(material_holder, listed);
+            for (int j = 0; j < listed.GetLength(); ++j)
+                if (const char* material = listed.GetTextAt(j, nullptr)) visit(material, grade);
         }
     }
     return 1;
+}
+
+}  // namespace
+
+int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materials,
+                                     CStrList& grades) {
+    const std::string component = ComponentName();
+    return VisitSlotCandidates(project_, databases_.msresult, component.c_str(), material_slot,
+                               [&](const char* material, const std::string& grade) {
+                                   materials.Append(material, 0);
+                                   grades.Append(grade.c_str(), 0);
+                               });
+}
+
+int CSelectionJob::CountSlotCandidates(const char* material_slot) {
+    int count = 0;
+    const std::string component = ComponentName();
+    VisitSlotCandidates(project_, databases_.msresult, component.c_str(), material_slot,
+                        [&](const char*, const std::string&) { ++count; });
+    return count;
 }

@@ -35,6 +35,12 @@ const std::string kPlate = R"(objects:
       P2: "T1"
       P3: "P3"
       P4: "B"
+      P5: "P6"
+      P6: "T2"
+      P7: "P3"
+      P8: "Q"
+      P9: "T3"
+      X: "P9"
   - name: Equivalent casting materials
     slots:
       P1: "K1"
@@ -110,6 +116,10 @@ TEST(MappedEquivalents, TubeAndCasting) {
         {"no tube slot stays", true, {"Q", "P1"}, {"B", "Q", "T1"}},
         {"tube equal to own name", true, {"P3"}, {"B"}},
         {"tube equal to the head", true, {"P4", "P1"}, {"B", "T1"}},
+        {"tube equal to a later entry", true, {"P5", "P6"}, {"B", "T2"}},
+        {"tube equal to a removed entry", true, {"P3", "P7"}, {"B", "P3"}},
+        {"tube equal to a repeated entry", true, {"Q", "Q", "P8"}, {"B", "Q", "Q"}},
+        {"repeat mapped, then its name free", true, {"P9", "P9", "X"}, {"B", "T3", "P9"}},
         {"casting", false, {"P1", "P2"}, {"B", "K1", "P2"}},
         {"casting equal to own name", false, {"P3", "P1"}, {"B", "K1"}},
     };

@@ -62,6 +62,27 @@ TEST_F(CommaLocale, StrToDoubleReadsAPoint) {
     EXPECT_EQ(platform::StrToDouble(nullptr, nullptr), 0);
 }
 
+// Plain decimals take a quicker way than strtod; every form must still read as strtod reads it.
+TEST(StrToDouble, SameAsStrtod) {
+    const char* const texts[] = {
+        "0",       "-0",      "40",          "40,0)",   "12.5)",     "-7.25 F", "007",
+        "5.",      ".5",      "-.5",         "+3",      " 3",        "3e2",     "3.5E-1",
+        "0x1A",    "inf",     "nan",         "-",       "1.",        "1..2",    "2.5.3",
+        "0.1",     "0.3",     "123456789012345678901234567890", "1e400",  "4.9e-324",
+        "2.2250738585072011e-308", "9007199254740993", "0.000000000000000000000000000001",
+        "1.7976931348623157e308",  "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792", "5e-324x",
+    };
+    for (const char* text : texts) {
+        char* expected_end = nullptr;
+        const double expected = std::strtod(text, &expected_end);
+        const char* end = nullptr;
+        const double value = platform::StrToDouble(text, &end);
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+            << '"' << text << "\" " << value << " against " << expected;
+        EXPECT_EQ(end, expected_end) << '"' << text << '"';
+    }
+}
+
 TEST_F(CommaLocale, FormatPrintsAPoint) {
     EXPECT_EQ(platform::Format("%g", 0.254), "0.254");
     EXPECT_EQ(platform::Format("%g", 5.08), "5.08");

@@ -191,3 +191,82 @@ TEST(OdbYaml, LoadFileNamesTheDatabase) {
 }
 
 }  // namespace
+
+// The text is read as a stream, object by object, but a refusal is the one a reader of the
+// whole text gives: syntax and a second document first, then the document's keys, then the
+// objects in order.
+TEST(OdbYaml, RefusalsInTheOrderOfTheWholeText) {
+    struct Row {
+        const char* yaml;
+        int line;
+        const char* reason;
+    } rows[] = {
+        {"objects:\n  - name: A\n    colour: red\n  - name: [B\n", 5, ""},
+        {"objects:\n  - name: A\n    colour: red\nthings: []\n", 4, "unknown key 'things'"},
+        {"objects:\n  - colour: red\n---\nobjects: []\n", 3, "one document"},
+        {"objects:\n  - name: A\n    inherits: Z\n  - name: A\n", 4, "given twice"},
+        {"objects:\n  - &o\n    name: A\n    slots: {S: *o}\n", 4, "stands inside the node it names"},
+        {"objects: &l\n  - name: A\n  - name: B\n    slots: {S: *l}\n", 4, "stands inside the node it names"},
+    };
+    fixture::TempDir dir;
+    std::string db = dir / "DB";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.yaml);
+        try {
+            wb::LoadObjectDatabase(row.yaml, "bad.yaml", db);
+            ADD_FAILURE() << "accepted";
+        } catch (const wb::InputError& e) {
+            EXPECT_EQ(e.file(), "bad.yaml");
+            EXPECT_EQ(e.line(), row.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(row.reason), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(fs::exists(db));
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+TEST(OdbYaml, AliasesAreCopiesOfTheirAnchors) {
+    fixture::TempDir dir;
+    std::string db = dir / "DB";
+    wb::LoadObjectDatabase(R"(objects:
+  - name: A
+    slots: &s
+      S: &t "text"
+      L: [*t, b]
+  - name: B
+    slots: *s
+  - name: *t
+)",
+                           "a.yaml", db);
+    EXPECT_EQ(Contents(db),
+              "object [A] inherits []\n"
+              "  [S] kind 0 text [text] number 0 units [] list\n"
+              "  [L] kind 2 text [] number 0 units [] list [text] [b]\n"
+              "object [B] inherits []\n"
+              "  [S] kind 0 text [text] number 0 units [] list\n"
+              "  [L] kind 2 text [] number 0 units [] list [text] [b]\n"
+              "object [text] inherits []\n");
+}
+
+// Aliases of aliases, each level ten times the one before: refused at the alias whose copy
+// passes 64 MB, with nothing written.
+TEST(OdbYaml, AliasExpansionIsBounded) {
+    std::string yaml = "objects:\n  - name: A\n    slots:\n      S0: &a0 \"" +
+                       std::string(1000, 'x') + "\"\n";
+    for (int level = 1; level <= 5; ++level) {
+        yaml += "      S" + std::to_string(level) + ": &a" + std::to_string(level) + " [";
+        for (int i = 0; i < 10; ++i) yaml += (i ? ", *a" : "*a") + std::to_string(level - 1);
+        yaml += "]\n";
+    }
+    fixture::TempDir dir;
+    std::string db = dir / "DB";
+    try {
+        wb::LoadObjectDatabase(yaml, "laughs.yaml", db);
+        ADD_FAILURE() << "accepted";
+    } catch (const wb::InputError& e) {
+        EXPECT_EQ(e.file(), "laughs.yaml");
+        EXPECT_EQ(e.line(), 9) << e.what();
+        EXPECT_NE(std::string(e.what()).find("64 MB"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
