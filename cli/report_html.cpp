@@ -3,6 +3,7 @@
 // element closed, every text escaped), and laid out to print on A4. The bars of each slot's
 // chart are coloured by grade, the chosen candidate outlined and labelled.
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "c_number.h"
@@ -74,21 +75,62 @@ void GradeCell(std::ostream& out, const std::string& grade) {
         << Escape(grade) << "</span></td>";
 }
 
+// A chart stays readable with a hundred candidates: it draws the first kChartRows of them (in
+// MSRESULT's order, best grade first) and the chosen one wherever it stands, and counts the
+// rest by grade in a line of its own; the table above it lists every candidate.
+constexpr std::size_t kChartRows = 12;
+
+struct ChartRows {
+    std::vector<const Candidate*> drawn;
+    std::size_t folded = 0;
+    std::vector<std::pair<std::string, std::size_t>> folded_by_grade;  // in order of appearance
+};
+
+ChartRows PickRows(const std::vector<const Candidate*>& all) {
+    ChartRows rows;
+    for (const Candidate* c : all) {
+        if (rows.drawn.size() < kChartRows || c->chosen) {
+            rows.drawn.push_back(c);
+            continue;
+        }
+        ++rows.folded;
+        auto grade = std::find_if(rows.folded_by_grade.begin(), rows.folded_by_grade.end(),
+                                  [&](const auto& g) { return g.first == c->grade; });
+        if (grade == rows.folded_by_grade.end())
+            rows.folded_by_grade.emplace_back(c->grade, 1);
+        else
+            ++grade->second;
+    }
+    return rows;
+}
+
+// "and 110 more candidates, not drawn (grade B: 40, C: 70); the table lists them all".
+std::string FoldedLine(const ChartRows& rows) {
+    std::string text = "and " + std::to_string(rows.folded) + " more candidate" +
+                       (rows.folded == 1 ? "" : "s") + ", not drawn (grade ";
+    bool first = true;
+    for (const auto& [grade, count] : rows.folded_by_grade) {
+        text += (first ? "" : ", ") + grade + ": " + std::to_string(count);
+        first = false;
+    }
+    return text + "); the table lists them all";
+}
+
 // The bar chart of one slot: a bar per priced candidate, length by direct cost, colour by grade.
 void CostChart(std::ostream& out, const SlotCosts& slot) {
-    std::vector<const Candidate*> priced;
-    double most = 0;
+    std::vector<const Candidate*> all;
     for (const Candidate& c : slot.candidates)
-        if (c.priced) {
-            priced.push_back(&c);
-            most = std::max(most, c.direct_cost);
-        }
-    if (priced.empty()) {
+        if (c.priced) all.push_back(&c);
+    if (all.empty()) {
         out << "<p class=\"note\">No candidate of this slot was priced.</p>\n";
         return;
     }
+    const ChartRows rows = PickRows(all);
+    const std::vector<const Candidate*>& priced = rows.drawn;
+    double most = 0;
+    for (const Candidate* c : priced) most = std::max(most, c->direct_cost);
     const int label = 200, bar = 360, row = 22, width = label + bar + 170;
-    const int height = static_cast<int>(priced.size()) * row + 8;
+    const int height = static_cast<int>(priced.size() + (rows.folded ? 1 : 0)) * row + 8;
     out << "<svg class=\"costs\" width=\"" << width << "\" height=\"" << height << "\" viewBox=\"0 0 "
         << width << " " << height << "\" role=\"img\" aria-label=\"Direct cost of each candidate of "
         << Escape(slot.slot) << "\">\n";
@@ -109,6 +151,9 @@ void CostChart(std::ostream& out, const SlotCosts& slot) {
             << "</text>\n";
         y += row;
     }
+    if (rows.folded)
+        out << "<text class=\"folded\" x=\"" << label << "\" y=\"" << y + 15
+            << "\" fill=\"#616161\">" << Escape(FoldedLine(rows)) << "</text>\n";
     out << "</svg>\n";
 }
 
@@ -133,29 +178,36 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
                "again (the project or knowledge base has changed since the run?).</p>\n";
         return;
     }
-    const tools::EntryConditions& c = *slot.conditions;
-    if (!c.matches_run)
+    const tools::EntryConditions& entry = *slot.conditions;
+    const tools::SelectionConditions& c = *entry.selection;
+    if (!entry.matches_run)
         out << "<p class=\"note warning\">Selected again under these conditions, the slot "
                "gets other candidates than the run stored: the project or the knowledge base "
                "has changed since the run. Run the selection again before relying on this "
                "chart.</p>\n";
     if (c.corrosion_object.empty()) {
         out << "<p class=\"note\">No corrosion object was found for the fluid "
-            << Escape(c.fluid) << ".</p>\n";
+            << Escape(entry.fluid) << ".</p>\n";
         return;
     }
-    // The candidates in MSRESULT's order, each with its own rule lines.
-    std::vector<std::pair<const Candidate*, std::vector<const tools::RuleWindow*>>> rows;
+    // The candidates in MSRESULT's order (a material once), each with its own rule lines.
+    std::vector<const Candidate*> all;
     for (const Candidate& candidate : slot.candidates) {
         bool seen = false;
-        for (const auto& row : rows) seen = seen || row.first->material == candidate.material;
-        if (seen) continue;
-        std::vector<const tools::RuleWindow*> windows;
-        for (const tools::RuleWindow& w : c.windows)
-            if (w.material == candidate.material) windows.push_back(&w);
-        rows.emplace_back(&candidate, std::move(windows));
+        for (const Candidate* earlier : all) seen = seen || earlier->material == candidate.material;
+        if (!seen) all.push_back(&candidate);
     }
-    double low = ShownTemperature(c.temperature_f, unit), high = low;
+    const ChartRows picked = PickRows(all);
+    std::map<std::string, std::vector<const tools::RuleWindow*>> by_material;
+    for (const Candidate* candidate : picked.drawn) by_material[candidate->material];
+    for (const tools::RuleWindow& w : c.windows) {
+        const auto found = by_material.find(w.material);
+        if (found != by_material.end()) found->second.push_back(&w);
+    }
+    std::vector<std::pair<const Candidate*, std::vector<const tools::RuleWindow*>>> rows;
+    for (const Candidate* candidate : picked.drawn)
+        rows.emplace_back(candidate, by_material[candidate->material]);
+    double low = ShownTemperature(entry.temperature_f, unit), high = low;
     for (const auto& row : rows)
         for (const tools::RuleWindow* w : row.second) {
             low = std::min(low, ShownTemperature(w->low_f, unit));
@@ -166,7 +218,8 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
     high += pad;
     const int label = 200, plot = 480, row_height = 22, top = 6;
     const int width = label + plot + 20;
-    const int height = top + static_cast<int>(rows.size()) * row_height + 34;
+    const int height =
+        top + static_cast<int>(rows.size() + (picked.folded ? 1 : 0)) * row_height + 34;
     auto x = [&](double t) {
         const double share = std::clamp((t - low) / (high - low), 0.0, 1.0);
         return label + static_cast<int>(share * plot + 0.5);
@@ -210,6 +263,11 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
         out << "\n";
         y += row_height;
     }
+    if (picked.folded) {
+        out << "<text class=\"folded\" x=\"" << label + 4 << "\" y=\"" << y + 15
+            << "\" fill=\"#616161\">" << Escape(FoldedLine(picked)) << "</text>\n";
+        y += row_height;
+    }
     // Axis, its ends, and the process temperature.
     out << "<line x1=\"" << label << "\" y1=\"" << y + 2 << "\" x2=\"" << label + plot
         << "\" y2=\"" << y + 2 << "\" stroke=\"#616161\"/>";
@@ -217,13 +275,13 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
         << "</text><text x=\"" << label + plot << "\" y=\"" << y + 16
         << "\" text-anchor=\"end\">" << wb::num::FormatG(high, 4) << " " << UnitName(unit)
         << "</text>";
-    const int process = x(ShownTemperature(c.temperature_f, unit));
+    const int process = x(ShownTemperature(entry.temperature_f, unit));
     out << "<line class=\"process\" x1=\"" << process << "\" y1=\"" << top - 2 << "\" x2=\""
         << process << "\" y2=\"" << y + 4 << "\" stroke=\"#0d47a1\" stroke-width=\"2\" "
         << "stroke-dasharray=\"5,3\"/><text x=\"" << process << "\" y=\"" << y + 30
         << "\" text-anchor=\"middle\" fill=\"#0d47a1\">process "
-        << Escape(Temperatures(c.temperature_f, unit)) << "</text>\n</svg>\n";
-    out << "<p class=\"note windows-note\">Fluid " << Escape(c.fluid) << ", corrosion object "
+        << Escape(Temperatures(entry.temperature_f, unit)) << "</text>\n</svg>\n";
+    out << "<p class=\"note windows-note\">Fluid " << Escape(entry.fluid) << ", corrosion object "
         << Escape(c.corrosion_object) << ". Bands: each rule line's temperature window, coloured "
            "by its grade; outlined: the lines that graded the material. ";
     if (c.tolerance_known)
