@@ -151,8 +151,11 @@ int ReportCommand(const ReportOptions& options) {
     }
     const PlantReport report =
         GatherReport(options.workdir, options.project, options.kb, units, !options.html.empty());
+    // The CSV text is made on a thread of its own while the page is (both only read the report).
+    std::future<std::string> csv;
+    if (!options.csv.empty()) csv = std::async(std::launch::async, CsvReport, std::cref(report));
     if (!options.html.empty()) WriteFileAtomically(Absolute(options.html), HtmlReport(report));
-    if (!options.csv.empty()) WriteFileAtomically(Absolute(options.csv), CsvReport(report));
+    if (csv.valid()) WriteFileAtomically(Absolute(options.csv), csv.get());
     if (!options.xlsx.empty()) WriteXlsxReport(report, Absolute(options.xlsx));
     return kExitOk;
 }

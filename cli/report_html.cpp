@@ -48,6 +48,21 @@ const char* GradeColour(const std::string& grade) {
     return kNoGradeColour;
 }
 
+// The style class of a grade's colour ("g0" for the best, "gx" for a text off the scale), for
+// the long tables: the page's style sheet gives each class its colour (GradeClasses).
+std::string GradeClass(const std::string& grade) {
+    for (int i = 0; i < kGradeCount; ++i)
+        if (grade == kGradeScale[i]) return "g" + std::to_string(i);
+    return "gx";
+}
+
+std::string GradeClasses() {
+    std::string css;
+    for (int i = 0; i < kGradeCount; ++i)
+        css += "span.g" + std::to_string(i) + "{background:" + kGradeColours[i] + "}";
+    return css + "span.gx{background:" + kNoGradeColour + "}\n";
+}
+
 std::string Money(double value, const std::string& units) {
     return wb::num::FormatFixed(value, 2) + (units.empty() ? "" : " " + units);
 }
@@ -60,7 +75,7 @@ constexpr const char* kStyle = R"(
 body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;font-size:10.5pt;color:#212121;margin:1.5em auto;max-width:60em;padding:0 1em}
 h1{font-size:18pt;margin:0 0 .4em}h2{font-size:14pt;margin:1.4em 0 .4em;border-bottom:1px solid #bdbdbd}h3{font-size:11.5pt;margin:1em 0 .3em}
 table{border-collapse:collapse;margin:.3em 0 .8em}th,td{border:1px solid #bdbdbd;padding:.2em .5em;text-align:left;vertical-align:top}
-th{background:#eeeeee}td.temperature{white-space:nowrap}td.num{text-align:right;font-variant-numeric:tabular-nums}
+th{background:#eeeeee}td.temperature{white-space:nowrap}td.num,table.alternatives td+td+td{text-align:right;font-variant-numeric:tabular-nums}
 table.meta th{width:12em}tr.chosen td{font-weight:bold;background:#e8f5e9}
 span.grade{display:inline-block;min-width:2.4em;text-align:center;color:#fff;border-radius:3px;padding:0 .3em}
 svg{display:block;margin:.2em 0 1em}svg text{font-family:inherit;font-size:11px}
@@ -300,12 +315,13 @@ void Alternatives(std::ostream& out, const SlotCosts& slot) {
            "<th>Allowance</th><th>Direct cost</th><th>Difference to the chosen</th></tr></thead>"
            "<tbody>\n";
     for (const Candidate& c : slot.candidates) {
+        // The numbers' cells are right-aligned by the style sheet (the third cell on): a long
+        // table carries no attribute it can do without.
         out << "<tr" << (c.chosen ? " class=\"chosen\"" : "") << "><td>" << Escape(c.material)
-            << "</td>";
-        GradeCell(out, c.grade);
-        out << "<td class=\"num\">" << (c.priced ? Escape(Allowance(c)) : "-") << "</td>"
-            << "<td class=\"num\">" << (c.priced ? Escape(Money(c.direct_cost, c.cost_units)) : "not priced")
-            << "</td><td class=\"num\">";
+            << "</td><td><span class=\"grade " << GradeClass(c.grade) << "\">" << Escape(c.grade)
+            << "</span></td><td>" << (c.priced ? Escape(Allowance(c)) : "-") << "</td><td>"
+            << (c.priced ? Escape(Money(c.direct_cost, c.cost_units)) : "not priced")
+            << "</td><td>";
         if (c.chosen)
             out << "chosen";
         else if (c.priced && chosen)
@@ -324,7 +340,7 @@ std::string HtmlReport(const PlantReport& report) {
     const ReportHeader& h = report.header;
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"/>"
-        << "<title>Material selection: " << Escape(h.project) << "</title><style>" << kStyle
+        << "<title>Material selection: " << Escape(h.project) << "</title><style>" << kStyle << GradeClasses()
         << "</style></head>\n<body>\n<h1>Material selection: " << Escape(h.project) << "</h1>\n"
         << "<table class=\"meta\" id=\"header\"><tbody>\n";
     const std::pair<const char*, std::string> rows[] = {

@@ -1,10 +1,13 @@
 #include "entry_conditions.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <tuple>
 
 namespace tools {
 
@@ -31,8 +34,17 @@ double ReadNumber(const json& value) {
 }  // namespace
 
 std::string ConditionsToJson(const std::vector<EntryConditions>& entries) {
+    json windows = json::array();
     json selections = json::array();
     json out_entries = json::array();
+    // A rule line's window is the same in every selection that reads it: written once.
+    using WindowKey = std::tuple<std::string, std::string, std::uint64_t, std::uint64_t>;
+    std::map<WindowKey, std::size_t> window_numbers;
+    const auto bits = [](double value) {
+        std::uint64_t out = 0;
+        std::memcpy(&out, &value, sizeof out);
+        return out;
+    };
     std::map<const SelectionConditions*, std::size_t> numbers;
     for (const EntryConditions& e : entries) {
         const SelectionConditions* s = e.selection.get();
@@ -40,15 +52,25 @@ std::string ConditionsToJson(const std::vector<EntryConditions>& entries) {
         if (known == numbers.end()) {
             static const SelectionConditions kNone;
             const SelectionConditions& selection = s ? *s : kNone;
-            json windows = json::array();
-            for (const RuleWindow& w : selection.windows)
-                windows.push_back({w.material, w.grade, Number(w.low_f), Number(w.high_f), w.placed});
+            json lines = json::array();
+            json placed = json::array();
+            for (const RuleWindow& w : selection.windows) {
+                WindowKey key{w.material, w.grade, bits(w.low_f), bits(w.high_f)};
+                auto number = window_numbers.find(key);
+                if (number == window_numbers.end()) {
+                    number = window_numbers.emplace(std::move(key), window_numbers.size()).first;
+                    windows.push_back({w.material, w.grade, Number(w.low_f), Number(w.high_f)});
+                }
+                if (w.placed) placed.push_back(lines.size());
+                lines.push_back(number->second);
+            }
             selections.push_back({{"corrosion_object", selection.corrosion_object},
                                   {"tolerance_known", selection.tolerance_known},
                                   {"temperature_tolerance", Number(selection.temperature_tolerance)},
                                   {"pass", selection.pass},
                                   {"sweep", selection.sweep},
-                                  {"windows", std::move(windows)}});
+                                  {"lines", std::move(lines)},
+                                  {"placed", std::move(placed)}});
             known = numbers.emplace(s, numbers.size()).first;
         }
         out_entries.push_back({{"component", e.component},
@@ -60,13 +82,19 @@ std::string ConditionsToJson(const std::vector<EntryConditions>& entries) {
                                {"selection", known->second}});
     }
     // Invalid UTF-8 in a name is written as U+FFFD rather than refused.
-    return json{{"selections", std::move(selections)}, {"entries", std::move(out_entries)}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
+    return json{{"windows", std::move(windows)},
+                {"selections", std::move(selections)},
+                {"entries", std::move(out_entries)}}
+        .dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::vector<EntryConditions> ConditionsFromJson(const std::string& text) {
     try {
         const json document = json::parse(text);
+        std::vector<RuleWindow> windows;
+        for (const json& w : document.at("windows"))
+            windows.push_back({w.at(0).get<std::string>(), w.at(1).get<std::string>(),
+                               ReadNumber(w.at(2)), ReadNumber(w.at(3)), false});
         std::vector<std::shared_ptr<const SelectionConditions>> selections;
         for (const json& s : document.at("selections")) {
             auto selection = std::make_shared<SelectionConditions>();
@@ -75,12 +103,23 @@ std::vector<EntryConditions> ConditionsFromJson(const std::string& text) {
             selection->temperature_tolerance = ReadNumber(s.at("temperature_tolerance"));
             selection->pass = s.at("pass").get<int>();
             selection->sweep = s.at("sweep").get<int>();
-            const json& windows = s.at("windows");
-            selection->windows.reserve(windows.size());
-            for (const json& w : windows)
-                selection->windows.push_back({w.at(0).get<std::string>(), w.at(1).get<std::string>(),
-                                              ReadNumber(w.at(2)), ReadNumber(w.at(3)),
-                                              w.at(4).get<bool>()});
+            const json& lines = s.at("lines");
+            selection->windows.reserve(lines.size());
+            for (const json& line : lines) {
+                const std::size_t number = line.get<std::size_t>();
+                if (number >= windows.size())
+                    throw std::runtime_error("a selection names window " + std::to_string(number) +
+                                             " of " + std::to_string(windows.size()));
+                selection->windows.push_back(windows[number]);
+            }
+            for (const json& position : s.at("placed")) {
+                const std::size_t at = position.get<std::size_t>();
+                if (at >= selection->windows.size())
+                    throw std::runtime_error("a selection marks line " + std::to_string(at) +
+                                             " of " + std::to_string(selection->windows.size()) +
+                                             " as placed");
+                selection->windows[at].placed = true;
+            }
             selections.push_back(std::move(selection));
         }
         std::vector<EntryConditions> entries;

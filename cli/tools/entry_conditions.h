@@ -46,8 +46,11 @@ struct EntryConditions {
     std::shared_ptr<const SelectionConditions> selection;
 };
 
-// The hand-over document: {"selections": [...], "entries": [...]}, each entry naming its
-// selection by position; a window is [material, grade, low_f, high_f, placed]. Numbers are
+// The hand-over document: {"windows": [...], "selections": [...], "entries": [...]}. A window
+// is [material, grade, low_f, high_f], each distinct one written once; a selection lists its
+// rule lines as positions in "windows" ("lines", in order) and the lines that placed their
+// material as positions in its own "lines" ("placed"); an entry names its selection by
+// position. Numbers are
 // written so that they read back exactly (a number that is not finite as the text "inf",
 // "-inf" or "nan").
 std::string ConditionsToJson(const std::vector<EntryConditions>& entries);

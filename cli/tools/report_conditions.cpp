@@ -113,9 +113,10 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
     CurrentDir cwd(dir.Path());  // the set-up makes its results database here
     // The design code is the project's: read once, by the first component that gets this far.
     std::optional<std::string> design_code;
-    for (std::size_t index = 0; index < components.size(); ++index) {
-        if (static_cast<int>(index % static_cast<std::size_t>(options.shards)) != options.shard)
-            continue;
+    const std::size_t count = components.size();
+    const auto shard = static_cast<std::size_t>(options.shard);
+    const auto shards = static_cast<std::size_t>(options.shards);
+    for (std::size_t index = count * shard / shards; index < count * (shard + 1) / shards; ++index) {
         const std::string& name = components[index];
         const std::optional<core::ComponentResults> results =
             core::ReadResults(options.msresult, name);

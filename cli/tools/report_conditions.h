@@ -19,8 +19,9 @@ struct ConditionsOptions {
     std::string msresult;  // the results database whose components and entries are gathered
     std::string kb;        // as for explain: empty takes WORKDIR/kb, else WORKDIR
     std::string workdir;
-    // This process's share of the components: those at positions shard, shard + shards, ...
-    // of MSRESULT's order, so that several processes can gather a large plant together.
+    // This process's share of the components: the shard-th of shards runs of MSRESULT's order
+    // as near equal in length as can be (from 0), so that several processes can gather a
+    // large plant together.
     int shard = 0;
     int shards = 1;
 };

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     conditions_cmd->add_option("--out", conditions_out, "Write to FILE")->required();
     std::string shard;
     conditions_cmd->add_option("--shard", shard,
-                               "K/N: only the components at positions K, K+N, ... (from 0)");
+                               "K/N: only the K-th of N equal runs of the components (from 0)");
 
     try {
         app.parse(argc, argv);
