@@ -3,6 +3,8 @@
 // element closed, every text escaped), and laid out to print on A4. The bars of each slot's
 // chart are coloured by grade, the chosen candidate outlined and labelled.
 #include <algorithm>
+#include <future>
+#include <thread>
 #include <map>
 #include <sstream>
 
@@ -334,6 +336,23 @@ void Alternatives(std::ostream& out, const SlotCosts& slot) {
     out << "</tbody></table>\n";
 }
 
+// One component's section: per slot its alternatives, cost chart and grade-window chart.
+void Section(std::ostream& out, const ComponentCosts& component, char unit) {
+    out << "<section class=\"component\"><h2>" << Escape(component.component) << "</h2>\n";
+    if (component.slots.empty()) out << "<p class=\"note\">No material slot.</p>\n";
+    for (const SlotCosts& slot : component.slots) {
+        out << "<h3>" << Escape(slot.slot) << "</h3>\n";
+        if (slot.candidates.empty()) {
+            out << "<p class=\"note\">No candidate.</p>\n";
+            continue;
+        }
+        Alternatives(out, slot);
+        CostChart(out, slot);
+        WindowChart(out, slot, unit);
+    }
+    out << "</section>\n";
+}
+
 }  // namespace
 
 std::string HtmlReport(const PlantReport& report) {
@@ -389,21 +408,22 @@ std::string HtmlReport(const PlantReport& report) {
            "with that slot's candidate and its grade's allowance, the other slots as they were "
            "before the optimisation.</p>\n";
 
-    for (const ComponentCosts& component : report.components) {
-        out << "<section class=\"component\"><h2>" << Escape(component.component) << "</h2>\n";
-        if (component.slots.empty()) out << "<p class=\"note\">No material slot.</p>\n";
-        for (const SlotCosts& slot : component.slots) {
-            out << "<h3>" << Escape(slot.slot) << "</h3>\n";
-            if (slot.candidates.empty()) {
-                out << "<p class=\"note\">No candidate.</p>\n";
-                continue;
-            }
-            Alternatives(out, slot);
-            CostChart(out, slot);
-            WindowChart(out, slot, h.temperature_units);
-        }
-        out << "</section>\n";
-    }
+    // The components' sections, the bulk of a large plant's page, are written in runs on up to
+    // four threads (each only reads the report) and joined in order.
+    const std::size_t count = report.components.size();
+    const std::size_t runs = std::clamp<std::size_t>(
+        count / 100, 1, std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
+    const auto sections = [&](std::size_t run) {
+        std::ostringstream part;
+        for (std::size_t i = count * run / runs; i < count * (run + 1) / runs; ++i)
+            Section(part, report.components[i], h.temperature_units);
+        return part.str();
+    };
+    std::vector<std::future<std::string>> parts;
+    for (std::size_t run = 1; run < runs; ++run)
+        parts.push_back(std::async(std::launch::async, sections, run));
+    out << sections(0);
+    for (auto& part : parts) out << part.get();
     out << "</body></html>\n";
     return out.str();
 }
