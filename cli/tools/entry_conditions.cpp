@@ -64,13 +64,14 @@ std::string ConditionsToJson(const std::vector<EntryConditions>& entries) {
                 if (w.placed) placed.push_back(lines.size());
                 lines.push_back(number->second);
             }
-            selections.push_back({{"corrosion_object", selection.corrosion_object},
-                                  {"tolerance_known", selection.tolerance_known},
-                                  {"temperature_tolerance", Number(selection.temperature_tolerance)},
-                                  {"pass", selection.pass},
-                                  {"sweep", selection.sweep},
-                                  {"lines", std::move(lines)},
-                                  {"placed", std::move(placed)}});
+            selections.push_back(
+                {{"corrosion_object", selection.corrosion_object},
+                 {"tolerance_known", selection.tolerance_known},
+                 {"temperature_tolerance", Number(selection.temperature_tolerance)},
+                 {"pass", selection.pass},
+                 {"sweep", selection.sweep},
+                 {"lines", std::move(lines)},
+                 {"placed", std::move(placed)}});
             known = numbers.emplace(s, numbers.size()).first;
         }
         out_entries.push_back({{"component", e.component},

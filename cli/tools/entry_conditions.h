@@ -18,27 +18,27 @@ namespace tools {
 struct RuleWindow {
     std::string material;  // the corrosion object's slot
     std::string grade;
-    double low_f = 0;      // the line's temperature window, degrees F (defaults where none is given)
+    double low_f = 0;  // the line's temperature window, degrees F (defaults where none is given)
     double high_f = 0;
-    bool placed = false;   // the line put the material into its grade list
+    bool placed = false;  // the line put the material into its grade list
 };
 
 // What one selector run read: the same for every entry of the same request.
 struct SelectionConditions {
-    std::string corrosion_object;  // "" when none was found for the fluid
-    bool tolerance_known = false;  // a sweep of the deciding pass read the rule lines
+    std::string corrosion_object;      // "" when none was found for the fluid
+    bool tolerance_known = false;      // a sweep of the deciding pass read the rule lines
     double temperature_tolerance = 0;  // the widening of that sweep, degrees F on each side
-    int pass = 0;                  // the deciding pass and sweep, from 1 (0: none)
+    int pass = 0;                      // the deciding pass and sweep, from 1 (0: none)
     int sweep = 0;
     std::vector<RuleWindow> windows;  // in the corrosion object's slot order, then line order
 };
 
 struct EntryConditions {
     std::string component;
-    std::string slot;             // the selection-logic entry (material slot)
-    std::string side;             // the entry's side text
-    std::string fluid;            // as graded (normalised)
-    double temperature_f = 0;     // the entry's process temperature, degrees F
+    std::string slot;          // the selection-logic entry (material slot)
+    std::string side;          // the entry's side text
+    std::string fluid;         // as graded (normalised)
+    double temperature_f = 0;  // the entry's process temperature, degrees F
     // The selector's candidates now equal those MSRESULT holds for the slot: false when the
     // project or knowledge base has changed since the run, so these are not its conditions.
     bool matches_run = true;

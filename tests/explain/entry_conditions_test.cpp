@@ -2,12 +2,12 @@
 // (texts, exact and infinite numbers, placed lines, entries sharing a selection), each rule
 // window written once however many selections read it; a document that does not hold
 // together is refused with what is wrong.
+#include "entry_conditions.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <stdexcept>
-
-#include "entry_conditions.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(ConditionsHandOver, RoundTrip) {
     auto hot = std::make_shared<SelectionConditions>();
-    hot->corrosion_object = "Acid \"strong\"\tdeg \xc2\xb0" "F";
+    hot->corrosion_object =
+        "Acid \"strong\"\tdeg \xc2\xb0"
+        "F";
     hot->tolerance_known = true;
     hot->temperature_tolerance = 0.1;
     hot->pass = 2;
@@ -82,7 +84,8 @@ TEST(ConditionsHandOver, BrokenDocumentsAreRefused) {
         {"{\"entries\":[]}", "not a conditions document"},
         {R"({"windows":[],"selections":[],"entries":[)" + entry + R"("selection":0}]})",
          "names selection 0 of 0"},
-        {R"({"windows":[],"selections":[)" + selection + R"("lines":[0],"placed":[]}],"entries":[]})",
+        {R"({"windows":[],"selections":[)" + selection +
+             R"("lines":[0],"placed":[]}],"entries":[]})",
          "names window 0 of 0"},
         {R"({"windows":[["M","A",1,2]],"selections":[)" + selection +
              R"("lines":[0],"placed":[1]}],"entries":[]})",
