@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 
 #include "c_number.h"
@@ -120,11 +121,21 @@ PlantReport GatherReport(const std::string& workdir, const std::string& project,
                            : dir;
     report.header.kb_digest = FolderDigest(report.header.kb);
     report.header.date = UtcNow();
-    for (const std::string& name : ResultComponentNames(dir))
-        if (std::optional<ComponentCosts> costs = LoadComponentCosts(dir, name))
-            report.components.push_back(std::move(*costs));
-    ReadProjectHeader(project, report.header);
-    if (conditions) AttachConditions(report.components, dir, project, kb);
+    const std::vector<std::string> names = ResultComponentNames(dir);
+    // matsel-tools finds the conditions while this process reads the costs and the header.
+    std::future<std::vector<tools::EntryConditions>> found;
+    if (conditions)
+        found = std::async(std::launch::async, FindConditions, dir, project, kb, names.size());
+    try {
+        for (const std::string& name : names)
+            if (std::optional<ComponentCosts> costs = LoadComponentCosts(dir, name))
+                report.components.push_back(std::move(*costs));
+        ReadProjectHeader(project, report.header);
+    } catch (...) {
+        if (found.valid()) found.wait();  // its processes end before the failure goes on
+        throw;
+    }
+    if (found.valid()) AttachConditions(report.components, found.get());
     return report;
 }
 
@@ -140,8 +151,11 @@ int ReportCommand(const ReportOptions& options) {
     }
     const PlantReport report =
         GatherReport(options.workdir, options.project, options.kb, units, !options.html.empty());
+    // The CSV text is made on a thread of its own while the page is (both only read the report).
+    std::future<std::string> csv;
+    if (!options.csv.empty()) csv = std::async(std::launch::async, CsvReport, std::cref(report));
     if (!options.html.empty()) WriteFileAtomically(Absolute(options.html), HtmlReport(report));
-    if (!options.csv.empty()) WriteFileAtomically(Absolute(options.csv), CsvReport(report));
+    if (csv.valid()) WriteFileAtomically(Absolute(options.csv), csv.get());
     if (!options.xlsx.empty()) WriteXlsxReport(report, Absolute(options.xlsx));
     return kExitOk;
 }

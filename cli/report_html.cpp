@@ -3,6 +3,9 @@
 // element closed, every text escaped), and laid out to print on A4. The bars of each slot's
 // chart are coloured by grade, the chosen candidate outlined and labelled.
 #include <algorithm>
+#include <future>
+#include <thread>
+#include <map>
 #include <sstream>
 
 #include "c_number.h"
@@ -47,6 +50,21 @@ const char* GradeColour(const std::string& grade) {
     return kNoGradeColour;
 }
 
+// The style class of a grade's colour ("g0" for the best, "gx" for a text off the scale), for
+// the long tables: the page's style sheet gives each class its colour (GradeClasses).
+std::string GradeClass(const std::string& grade) {
+    for (int i = 0; i < kGradeCount; ++i)
+        if (grade == kGradeScale[i]) return "g" + std::to_string(i);
+    return "gx";
+}
+
+std::string GradeClasses() {
+    std::string css;
+    for (int i = 0; i < kGradeCount; ++i)
+        css += "span.g" + std::to_string(i) + "{background:" + kGradeColours[i] + "}";
+    return css + "span.gx{background:" + kNoGradeColour + "}\n";
+}
+
 std::string Money(double value, const std::string& units) {
     return wb::num::FormatFixed(value, 2) + (units.empty() ? "" : " " + units);
 }
@@ -59,7 +77,7 @@ constexpr const char* kStyle = R"(
 body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;font-size:10.5pt;color:#212121;margin:1.5em auto;max-width:60em;padding:0 1em}
 h1{font-size:18pt;margin:0 0 .4em}h2{font-size:14pt;margin:1.4em 0 .4em;border-bottom:1px solid #bdbdbd}h3{font-size:11.5pt;margin:1em 0 .3em}
 table{border-collapse:collapse;margin:.3em 0 .8em}th,td{border:1px solid #bdbdbd;padding:.2em .5em;text-align:left;vertical-align:top}
-th{background:#eeeeee}td.temperature{white-space:nowrap}td.num{text-align:right;font-variant-numeric:tabular-nums}
+th{background:#eeeeee}td.temperature{white-space:nowrap}td.num,table.alternatives td+td+td{text-align:right;font-variant-numeric:tabular-nums}
 table.meta th{width:12em}tr.chosen td{font-weight:bold;background:#e8f5e9}
 span.grade{display:inline-block;min-width:2.4em;text-align:center;color:#fff;border-radius:3px;padding:0 .3em}
 svg{display:block;margin:.2em 0 1em}svg text{font-family:inherit;font-size:11px}
@@ -74,21 +92,62 @@ void GradeCell(std::ostream& out, const std::string& grade) {
         << Escape(grade) << "</span></td>";
 }
 
+// A chart stays readable with a hundred candidates: it draws the first kChartRows of them (in
+// MSRESULT's order, best grade first) and the chosen one wherever it stands, and counts the
+// rest by grade in a line of its own; the table above it lists every candidate.
+constexpr std::size_t kChartRows = 12;
+
+struct ChartRows {
+    std::vector<const Candidate*> drawn;
+    std::size_t folded = 0;
+    std::vector<std::pair<std::string, std::size_t>> folded_by_grade;  // in order of appearance
+};
+
+ChartRows PickRows(const std::vector<const Candidate*>& all) {
+    ChartRows rows;
+    for (const Candidate* c : all) {
+        if (rows.drawn.size() < kChartRows || c->chosen) {
+            rows.drawn.push_back(c);
+            continue;
+        }
+        ++rows.folded;
+        auto grade = std::find_if(rows.folded_by_grade.begin(), rows.folded_by_grade.end(),
+                                  [&](const auto& g) { return g.first == c->grade; });
+        if (grade == rows.folded_by_grade.end())
+            rows.folded_by_grade.emplace_back(c->grade, 1);
+        else
+            ++grade->second;
+    }
+    return rows;
+}
+
+// "and 110 more candidates, not drawn (grade B: 40, C: 70); the table lists them all".
+std::string FoldedLine(const ChartRows& rows) {
+    std::string text = "and " + std::to_string(rows.folded) + " more candidate" +
+                       (rows.folded == 1 ? "" : "s") + ", not drawn (grade ";
+    bool first = true;
+    for (const auto& [grade, count] : rows.folded_by_grade) {
+        text += (first ? "" : ", ") + grade + ": " + std::to_string(count);
+        first = false;
+    }
+    return text + "); the table lists them all";
+}
+
 // The bar chart of one slot: a bar per priced candidate, length by direct cost, colour by grade.
 void CostChart(std::ostream& out, const SlotCosts& slot) {
-    std::vector<const Candidate*> priced;
-    double most = 0;
+    std::vector<const Candidate*> all;
     for (const Candidate& c : slot.candidates)
-        if (c.priced) {
-            priced.push_back(&c);
-            most = std::max(most, c.direct_cost);
-        }
-    if (priced.empty()) {
+        if (c.priced) all.push_back(&c);
+    if (all.empty()) {
         out << "<p class=\"note\">No candidate of this slot was priced.</p>\n";
         return;
     }
+    const ChartRows rows = PickRows(all);
+    const std::vector<const Candidate*>& priced = rows.drawn;
+    double most = 0;
+    for (const Candidate* c : priced) most = std::max(most, c->direct_cost);
     const int label = 200, bar = 360, row = 22, width = label + bar + 170;
-    const int height = static_cast<int>(priced.size()) * row + 8;
+    const int height = static_cast<int>(priced.size() + (rows.folded ? 1 : 0)) * row + 8;
     out << "<svg class=\"costs\" width=\"" << width << "\" height=\"" << height << "\" viewBox=\"0 0 "
         << width << " " << height << "\" role=\"img\" aria-label=\"Direct cost of each candidate of "
         << Escape(slot.slot) << "\">\n";
@@ -109,6 +168,9 @@ void CostChart(std::ostream& out, const SlotCosts& slot) {
             << "</text>\n";
         y += row;
     }
+    if (rows.folded)
+        out << "<text class=\"folded\" x=\"" << label << "\" y=\"" << y + 15
+            << "\" fill=\"#616161\">" << Escape(FoldedLine(rows)) << "</text>\n";
     out << "</svg>\n";
 }
 
@@ -133,29 +195,36 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
                "again (the project or knowledge base has changed since the run?).</p>\n";
         return;
     }
-    const tools::EntryConditions& c = *slot.conditions;
-    if (!c.matches_run)
+    const tools::EntryConditions& entry = *slot.conditions;
+    const tools::SelectionConditions& c = *entry.selection;
+    if (!entry.matches_run)
         out << "<p class=\"note warning\">Selected again under these conditions, the slot "
                "gets other candidates than the run stored: the project or the knowledge base "
                "has changed since the run. Run the selection again before relying on this "
                "chart.</p>\n";
     if (c.corrosion_object.empty()) {
         out << "<p class=\"note\">No corrosion object was found for the fluid "
-            << Escape(c.fluid) << ".</p>\n";
+            << Escape(entry.fluid) << ".</p>\n";
         return;
     }
-    // The candidates in MSRESULT's order, each with its own rule lines.
-    std::vector<std::pair<const Candidate*, std::vector<const tools::RuleWindow*>>> rows;
+    // The candidates in MSRESULT's order (a material once), each with its own rule lines.
+    std::vector<const Candidate*> all;
     for (const Candidate& candidate : slot.candidates) {
         bool seen = false;
-        for (const auto& row : rows) seen = seen || row.first->material == candidate.material;
-        if (seen) continue;
-        std::vector<const tools::RuleWindow*> windows;
-        for (const tools::RuleWindow& w : c.windows)
-            if (w.material == candidate.material) windows.push_back(&w);
-        rows.emplace_back(&candidate, std::move(windows));
+        for (const Candidate* earlier : all) seen = seen || earlier->material == candidate.material;
+        if (!seen) all.push_back(&candidate);
     }
-    double low = ShownTemperature(c.temperature_f, unit), high = low;
+    const ChartRows picked = PickRows(all);
+    std::map<std::string, std::vector<const tools::RuleWindow*>> by_material;
+    for (const Candidate* candidate : picked.drawn) by_material[candidate->material];
+    for (const tools::RuleWindow& w : c.windows) {
+        const auto found = by_material.find(w.material);
+        if (found != by_material.end()) found->second.push_back(&w);
+    }
+    std::vector<std::pair<const Candidate*, std::vector<const tools::RuleWindow*>>> rows;
+    for (const Candidate* candidate : picked.drawn)
+        rows.emplace_back(candidate, by_material[candidate->material]);
+    double low = ShownTemperature(entry.temperature_f, unit), high = low;
     for (const auto& row : rows)
         for (const tools::RuleWindow* w : row.second) {
             low = std::min(low, ShownTemperature(w->low_f, unit));
@@ -166,7 +235,8 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
     high += pad;
     const int label = 200, plot = 480, row_height = 22, top = 6;
     const int width = label + plot + 20;
-    const int height = top + static_cast<int>(rows.size()) * row_height + 34;
+    const int height =
+        top + static_cast<int>(rows.size() + (picked.folded ? 1 : 0)) * row_height + 34;
     auto x = [&](double t) {
         const double share = std::clamp((t - low) / (high - low), 0.0, 1.0);
         return label + static_cast<int>(share * plot + 0.5);
@@ -210,6 +280,11 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
         out << "\n";
         y += row_height;
     }
+    if (picked.folded) {
+        out << "<text class=\"folded\" x=\"" << label + 4 << "\" y=\"" << y + 15
+            << "\" fill=\"#616161\">" << Escape(FoldedLine(picked)) << "</text>\n";
+        y += row_height;
+    }
     // Axis, its ends, and the process temperature.
     out << "<line x1=\"" << label << "\" y1=\"" << y + 2 << "\" x2=\"" << label + plot
         << "\" y2=\"" << y + 2 << "\" stroke=\"#616161\"/>";
@@ -217,13 +292,13 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
         << "</text><text x=\"" << label + plot << "\" y=\"" << y + 16
         << "\" text-anchor=\"end\">" << wb::num::FormatG(high, 4) << " " << UnitName(unit)
         << "</text>";
-    const int process = x(ShownTemperature(c.temperature_f, unit));
+    const int process = x(ShownTemperature(entry.temperature_f, unit));
     out << "<line class=\"process\" x1=\"" << process << "\" y1=\"" << top - 2 << "\" x2=\""
         << process << "\" y2=\"" << y + 4 << "\" stroke=\"#0d47a1\" stroke-width=\"2\" "
         << "stroke-dasharray=\"5,3\"/><text x=\"" << process << "\" y=\"" << y + 30
         << "\" text-anchor=\"middle\" fill=\"#0d47a1\">process "
-        << Escape(Temperatures(c.temperature_f, unit)) << "</text>\n</svg>\n";
-    out << "<p class=\"note windows-note\">Fluid " << Escape(c.fluid) << ", corrosion object "
+        << Escape(Temperatures(entry.temperature_f, unit)) << "</text>\n</svg>\n";
+    out << "<p class=\"note windows-note\">Fluid " << Escape(entry.fluid) << ", corrosion object "
         << Escape(c.corrosion_object) << ". Bands: each rule line's temperature window, coloured "
            "by its grade; outlined: the lines that graded the material. ";
     if (c.tolerance_known)
@@ -242,12 +317,13 @@ void Alternatives(std::ostream& out, const SlotCosts& slot) {
            "<th>Allowance</th><th>Direct cost</th><th>Difference to the chosen</th></tr></thead>"
            "<tbody>\n";
     for (const Candidate& c : slot.candidates) {
+        // The numbers' cells are right-aligned by the style sheet (the third cell on): a long
+        // table carries no attribute it can do without.
         out << "<tr" << (c.chosen ? " class=\"chosen\"" : "") << "><td>" << Escape(c.material)
-            << "</td>";
-        GradeCell(out, c.grade);
-        out << "<td class=\"num\">" << (c.priced ? Escape(Allowance(c)) : "-") << "</td>"
-            << "<td class=\"num\">" << (c.priced ? Escape(Money(c.direct_cost, c.cost_units)) : "not priced")
-            << "</td><td class=\"num\">";
+            << "</td><td><span class=\"grade " << GradeClass(c.grade) << "\">" << Escape(c.grade)
+            << "</span></td><td>" << (c.priced ? Escape(Allowance(c)) : "-") << "</td><td>"
+            << (c.priced ? Escape(Money(c.direct_cost, c.cost_units)) : "not priced")
+            << "</td><td>";
         if (c.chosen)
             out << "chosen";
         else if (c.priced && chosen)
@@ -260,13 +336,30 @@ void Alternatives(std::ostream& out, const SlotCosts& slot) {
     out << "</tbody></table>\n";
 }
 
+// One component's section: per slot its alternatives, cost chart and grade-window chart.
+void Section(std::ostream& out, const ComponentCosts& component, char unit) {
+    out << "<section class=\"component\"><h2>" << Escape(component.component) << "</h2>\n";
+    if (component.slots.empty()) out << "<p class=\"note\">No material slot.</p>\n";
+    for (const SlotCosts& slot : component.slots) {
+        out << "<h3>" << Escape(slot.slot) << "</h3>\n";
+        if (slot.candidates.empty()) {
+            out << "<p class=\"note\">No candidate.</p>\n";
+            continue;
+        }
+        Alternatives(out, slot);
+        CostChart(out, slot);
+        WindowChart(out, slot, unit);
+    }
+    out << "</section>\n";
+}
+
 }  // namespace
 
 std::string HtmlReport(const PlantReport& report) {
     const ReportHeader& h = report.header;
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"/>"
-        << "<title>Material selection: " << Escape(h.project) << "</title><style>" << kStyle
+        << "<title>Material selection: " << Escape(h.project) << "</title><style>" << kStyle << GradeClasses()
         << "</style></head>\n<body>\n<h1>Material selection: " << Escape(h.project) << "</h1>\n"
         << "<table class=\"meta\" id=\"header\"><tbody>\n";
     const std::pair<const char*, std::string> rows[] = {
@@ -315,21 +408,22 @@ std::string HtmlReport(const PlantReport& report) {
            "with that slot's candidate and its grade's allowance, the other slots as they were "
            "before the optimisation.</p>\n";
 
-    for (const ComponentCosts& component : report.components) {
-        out << "<section class=\"component\"><h2>" << Escape(component.component) << "</h2>\n";
-        if (component.slots.empty()) out << "<p class=\"note\">No material slot.</p>\n";
-        for (const SlotCosts& slot : component.slots) {
-            out << "<h3>" << Escape(slot.slot) << "</h3>\n";
-            if (slot.candidates.empty()) {
-                out << "<p class=\"note\">No candidate.</p>\n";
-                continue;
-            }
-            Alternatives(out, slot);
-            CostChart(out, slot);
-            WindowChart(out, slot, h.temperature_units);
-        }
-        out << "</section>\n";
-    }
+    // The components' sections, the bulk of a large plant's page, are written in runs on up to
+    // four threads (each only reads the report) and joined in order.
+    const std::size_t count = report.components.size();
+    const std::size_t runs = std::clamp<std::size_t>(
+        count / 100, 1, std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
+    const auto sections = [&](std::size_t run) {
+        std::ostringstream part;
+        for (std::size_t i = count * run / runs; i < count * (run + 1) / runs; ++i)
+            Section(part, report.components[i], h.temperature_units);
+        return part.str();
+    };
+    std::vector<std::future<std::string>> parts;
+    for (std::size_t run = 1; run < runs; ++run)
+        parts.push_back(std::async(std::launch::async, sections, run));
+    out << sections(0);
+    for (auto& part : parts) out << part.get();
     out << "</body></html>\n";
     return out.str();
 }

@@ -1,12 +1,16 @@
 // The cost views' figures (report_source.h).
 #include "report_source.h"
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <future>
 
 #include "common.h"
 #include "tool_process.h"
@@ -120,13 +124,20 @@ std::optional<ComponentCosts> LoadComponentCosts(const std::string& workdir,
     return costs;
 }
 
-void AttachConditions(std::vector<ComponentCosts>& components, const std::string& workdir,
-                      const std::string& project, const std::string& kb) {
-    if (components.empty()) return;
+namespace {
+
+// Components a matsel-tools process takes on, and the most processes at once.
+constexpr std::size_t kComponentsPerShard = 100;
+constexpr std::size_t kMostShards = 4;
+
+// One matsel-tools process: its share of the components, handed over through a file of its own.
+std::vector<tools::EntryConditions> FindShard(const std::vector<std::string>& base_args,
+                                              std::size_t shard, std::size_t shards,
+                                              const std::string& msresult) {
     std::random_device device;
     const fs::path out = fs::temp_directory_path() /
                          ("matsel-conditions-" + std::to_string(device()) +
-                          std::to_string(device()) + ".tsv");
+                          std::to_string(device()) + ".json");
     struct Remove {
         fs::path path;
         ~Remove() {
@@ -134,24 +145,73 @@ void AttachConditions(std::vector<ComponentCosts>& components, const std::string
             fs::remove(path, ignored);
         }
     } remove{out};
-    std::vector<std::string> args = {"conditions", "--project", Absolute(project), "--msresult",
-                                     MsresultPath(workdir), "--workdir", Absolute(workdir),
-                                     "--out", out.string()};
-    if (!kb.empty()) args.insert(args.end(), {"--kb", Absolute(kb)});
+    std::vector<std::string> args = base_args;
+    args.insert(args.end(), {"--out", out.string()});
+    if (shards > 1)
+        args.insert(args.end(), {"--shard", std::to_string(shard) + "/" + std::to_string(shards)});
     if (RunTools(args) != 0)
-        throw std::runtime_error("the process conditions of " + MsresultPath(workdir) +
+        throw std::runtime_error("the process conditions of " + msresult +
                                  " could not be found (matsel-tools conditions failed; its "
                                  "message is above)");
     std::ifstream in(out, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
+    try {
+        return tools::ConditionsFromJson(text.str());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("the process conditions of " + msresult +
+                                 " could not be read back from matsel-tools: " + e.what());
+    }
+}
+
+}  // namespace
+
+std::vector<tools::EntryConditions> FindConditions(const std::string& workdir,
+                                                   const std::string& project,
+                                                   const std::string& kb,
+                                                   std::size_t component_count) {
+    if (component_count == 0) return {};
+    const std::string msresult = MsresultPath(workdir);
+    std::vector<std::string> args = {"conditions", "--project", Absolute(project), "--msresult",
+                                     msresult, "--workdir", Absolute(workdir)};
+    if (!kb.empty()) args.insert(args.end(), {"--kb", Absolute(kb)});
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t shards = std::clamp<std::size_t>(
+        (component_count + kComponentsPerShard - 1) / kComponentsPerShard, 1,
+        std::min(kMostShards, cores));
+    if (shards == 1) return FindShard(args, 0, 1, msresult);
+    std::vector<std::future<std::vector<tools::EntryConditions>>> running;
+    for (std::size_t shard = 0; shard < shards; ++shard)
+        running.push_back(std::async(std::launch::async, FindShard, std::cref(args), shard,
+                                     shards, std::cref(msresult)));
+    // Every process is waited for before a failure is passed on.
+    std::vector<tools::EntryConditions> all;
+    std::exception_ptr failure;
+    for (auto& shard : running) {
+        try {
+            std::vector<tools::EntryConditions> found = shard.get();
+            all.insert(all.end(), std::make_move_iterator(found.begin()),
+                       std::make_move_iterator(found.end()));
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    return all;
+}
+
+void AttachConditions(std::vector<ComponentCosts>& components,
+                      std::vector<tools::EntryConditions> conditions) {
     std::map<std::string, ComponentCosts*> by_name;
     for (ComponentCosts& component : components) by_name.emplace(component.component, &component);
-    for (tools::EntryConditions& entry : tools::ConditionsFromTsv(text.str())) {
+    for (tools::EntryConditions& entry : conditions) {
         const auto found = by_name.find(entry.component);
         if (found == by_name.end()) continue;
         for (SlotCosts& slot : found->second->slots)
-            if (slot.slot == entry.slot && !slot.conditions) slot.conditions = std::move(entry);
+            if (slot.slot == entry.slot && !slot.conditions) {
+                slot.conditions = std::move(entry);
+                break;
+            }
     }
 }
 

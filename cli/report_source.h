@@ -62,12 +62,22 @@ void CommitTrials(wb::trials::Recording& recording, const std::string& msresult,
 std::optional<ComponentCosts> LoadComponentCosts(const std::string& workdir,
                                                  const std::string& component);
 
-// Fills in each slot's conditions: matsel-tools (which links the module's internals) runs the
-// module's own set-up, selection logic, process conditions and selector for every material
-// entry of MSRESULT in the work directory, against project and the knowledge base kb (empty:
-// as a run finds it). Throws std::runtime_error when matsel-tools cannot be run or fails.
-void AttachConditions(std::vector<ComponentCosts>& components, const std::string& workdir,
-                      const std::string& project, const std::string& kb);
+// The conditions of every material entry of MSRESULT in the work directory: matsel-tools
+// (which links the module's internals) runs the module's own set-up, selection logic, process
+// conditions and selector for each, against project and the knowledge base kb (empty: as a run
+// finds it). A plant of many components (component_count, from MSRESULT) is shared among up to
+// four matsel-tools processes that run at once. Safe to call on a thread of its own: it uses
+// no host state. Throws std::runtime_error when matsel-tools cannot be run, fails or hands
+// over a document it cannot read.
+std::vector<tools::EntryConditions> FindConditions(const std::string& workdir,
+                                                   const std::string& project,
+                                                   const std::string& kb,
+                                                   std::size_t component_count);
+
+// Fills in each slot's conditions from those found: the first entry of the slot's component
+// and name; a slot without one keeps none.
+void AttachConditions(std::vector<ComponentCosts>& components,
+                      std::vector<tools::EntryConditions> conditions);
 
 // The components MSRESULT in the work directory holds results for, in stored order.
 // Throws wb::InputError when there is no MSRESULT there.

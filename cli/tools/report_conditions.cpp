@@ -37,34 +37,44 @@ std::string EntryValue(const CStrList& names, const CStrList& values, const std:
 }
 
 // What the recorder saw of one selector run, reduced to the report's figures.
-void TakeSelection(const SelectionRecord& selection, EntryConditions& e) {
+SelectionConditions TakeSelection(const SelectionRecord& selection) {
+    SelectionConditions s;
     const PassRecord* pass = DecidingPass(selection);
-    if (!pass) return;
-    e.pass = pass->number;
+    if (!pass) return s;
+    s.pass = pass->number;
     for (const CorrosionObjectRecord& object : pass->corrosion_objects)
-        if (object.found) e.corrosion_object = object.object;
+        if (object.found) s.corrosion_object = object.object;
     const SweepRecord* sweep = DecidingSweep(*pass);
-    if (!sweep) return;
-    e.sweep = sweep->number;
-    e.tolerance_known = true;
-    e.temperature_tolerance = sweep->temperature_tolerance;
+    if (!sweep) return s;
+    s.sweep = sweep->number;
+    s.tolerance_known = true;
+    s.temperature_tolerance = sweep->temperature_tolerance;
     using engine::RuleLineTrace;
     for (const RuleLineRecord& line : sweep->lines) {
         const RuleLineTrace& t = line.trace;
         if (t.outcome == RuleLineTrace::kNoGrade || t.outcome == RuleLineTrace::kGradeWorse)
             continue;
-        e.windows.push_back({t.material, t.grade, t.temperature.low, t.temperature.high,
+        s.windows.push_back({t.material, t.grade, t.temperature.low, t.temperature.high,
                              t.outcome == RuleLineTrace::kPlaced});
     }
+    return s;
 }
 
+// One selector run as the entries of its request use it: the report's figures, shared, and
+// the handed-back lists (grade first, then its materials) to compare with what was stored.
+struct KnownSelection {
+    std::shared_ptr<const SelectionConditions> conditions;
+    std::vector<std::vector<std::string>> lists;
+};
+
 // The selector's handed-back lists equal the grades MSRESULT stored for the slot.
-bool SameAsStored(const SelectionRecord& selection, const core::MaterialSlotResult& stored) {
-    if (selection.lists.size() != stored.grades.size()) return false;
+bool SameAsStored(const std::vector<std::vector<std::string>>& lists,
+                  const core::MaterialSlotResult& stored) {
+    if (lists.size() != stored.grades.size()) return false;
     for (std::size_t i = 0; i < stored.grades.size(); ++i) {
         std::vector<std::string> list{stored.grades[i].grade};
         list.insert(list.end(), stored.grades[i].materials.begin(), stored.grades[i].materials.end());
-        if (list != selection.lists[i]) return false;
+        if (list != lists[i]) return false;
     }
     return true;
 }
@@ -86,8 +96,11 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
         KnowledgeBaseFolder(options.kb, workdir.string(), (dir.Path() / "kb").string()));
     host.SetQuiet(true);
 
+    if (options.shards < 1 || options.shard < 0 || options.shard >= options.shards)
+        throw std::runtime_error("--shard " + std::to_string(options.shard) + "/" +
+                                 std::to_string(options.shards) + ": give K/N with 0 <= K < N");
     std::vector<EntryConditions> gathered;
-    std::map<std::string, SelectionRecord> selections;  // by request
+    std::map<std::string, KnownSelection> selections;  // by request
     std::unique_ptr<wb::ProjectStore> store =
         IsSqlite(project) ? wb::ProjectStore::Open(project.string())
                           : wb::ProjectStore::FromYaml(
@@ -99,7 +112,13 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
                                 }(),
                                 project.string(), (dir.Path() / "project.store").string());
     CurrentDir cwd(dir.Path());  // the set-up makes its results database here
-    for (const std::string& name : components) {
+    // The design code is the project's: read once, by the first component that gets this far.
+    std::optional<std::string> design_code;
+    const std::size_t count = components.size();
+    const auto shard = static_cast<std::size_t>(options.shard);
+    const auto shards = static_cast<std::size_t>(options.shards);
+    for (std::size_t index = count * shard / shards; index < count * (shard + 1) / shards; ++index) {
+        const std::string& name = components[index];
         const std::optional<core::ComponentResults> results =
             core::ReadResults(options.msresult, name);
         std::unique_ptr<CqvProjectObject> component(store->OpenComponent(name));
@@ -110,8 +129,7 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
         CStrList names;
         CStrList values;
         if (!job.LoadSelectionLogic(names, values, job.SelectionLogicName().c_str())) continue;
-        std::string design_code;
-        job.ReadDesignCode(design_code);
+        if (!design_code) job.ReadDesignCode(design_code.emplace());
         for (const core::MaterialSlotResult& slot : results->material_slots) {
             // The entry's lines as the analysis loop reads them: class, then side.
             const std::string value = EntryValue(names, values, slot.slot);
@@ -127,7 +145,7 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
             const std::string key = std::string(class_line) + '\n' + e.fluid + '\n' +
                                     wb::num::FormatExact(e.temperature_f) + '\n' +
                                     job.CategoryCode() + job.ItemTypeCode() + '\n' +
-                                    job.DesiredClass() + '\n' + design_code;
+                                    job.DesiredClass() + '\n' + *design_code;
             auto known = selections.find(key);
             if (known == selections.end()) {
                 RunRecord run;
@@ -145,13 +163,19 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
                     job.FreeGradeResultLists(job.GradeCount());
                     recorder.Flush();
                 }
-                known = selections
-                            .emplace(key, run.entries.empty() ? SelectionRecord{}
-                                                              : std::move(run.entries.back().selection))
-                            .first;
+                KnownSelection made;
+                if (!run.entries.empty()) {
+                    SelectionRecord& record = run.entries.back().selection;
+                    made.conditions =
+                        std::make_shared<const SelectionConditions>(TakeSelection(record));
+                    made.lists = std::move(record.lists);
+                } else {
+                    made.conditions = std::make_shared<const SelectionConditions>();
+                }
+                known = selections.emplace(key, std::move(made)).first;
             }
-            TakeSelection(known->second, e);
-            e.matches_run = SameAsStored(known->second, slot);
+            e.selection = known->second.conditions;
+            e.matches_run = SameAsStored(known->second.lists, slot);
             gathered.push_back(std::move(e));
         }
     }

@@ -19,6 +19,11 @@ struct ConditionsOptions {
     std::string msresult;  // the results database whose components and entries are gathered
     std::string kb;        // as for explain: empty takes WORKDIR/kb, else WORKDIR
     std::string workdir;
+    // This process's share of the components: the shard-th of shards runs of MSRESULT's order
+    // as near equal in length as can be (from 0), so that several processes can gather a
+    // large plant together.
+    int shard = 0;
+    int shards = 1;
 };
 
 // Throws wb::InputError or std::runtime_error for input that cannot be used. The host state is

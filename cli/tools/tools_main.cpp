@@ -7,6 +7,7 @@
 //                        [--workdir DIR] [--set NAME=VALUE]...
 //   matsel-tools kb-rules DIR [--tsv] [--out FILE]
 //   matsel-tools conditions --project P --msresult FILE --out FILE [--kb DIR] [--workdir DIR]
+//                           [--shard K/N]
 //   matsel-tools kb-export DIR [--fluid F] [--units C|F]
 //   matsel-tools unselected --project P --component NAME... --out FILE [--kb DIR]
 //                           [--workdir DIR] [--set NAME=VALUE]...   (hidden: for matsel run)
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
     CLI::App* conditions_cmd = app.add_subcommand(
         "conditions", "For the plant report: the process conditions, corrosion object, "
                       "tolerance and rule windows of every material entry in a results "
-                      "database, found by the module's own steps (tab-separated).");
+                      "database, found by the module's own steps (JSON).");
     conditions_cmd->add_option("--project", conditions.project, "Project YAML file or store")
         ->required();
     conditions_cmd->add_option("--msresult", conditions.msresult, "The run's results database")
@@ -181,6 +182,9 @@ int main(int argc, char** argv) {
     conditions_cmd->add_option("--kb", conditions.kb, "Knowledge base folder");
     conditions_cmd->add_option("--workdir", conditions.workdir, "The run's work directory");
     conditions_cmd->add_option("--out", conditions_out, "Write to FILE")->required();
+    std::string shard;
+    conditions_cmd->add_option("--shard", shard,
+                               "K/N: only the K-th of N equal runs of the components (from 0)");
 
     std::string export_dir, export_fluid, export_units = "F";
     CLI::App* kb_export = app.add_subcommand(
@@ -229,7 +233,24 @@ int main(int argc, char** argv) {
     }
     if (*conditions_cmd) {
         try {
-            const std::string text = tools::ConditionsToTsv(tools::GatherConditions(conditions));
+            if (!shard.empty()) {
+                const std::size_t slash = shard.find('/');
+                std::size_t used_k = 0, used_n = 0;
+                try {
+                    if (slash == std::string::npos) throw std::invalid_argument("no slash");
+                    conditions.shard = std::stoi(shard.substr(0, slash), &used_k);
+                    conditions.shards = std::stoi(shard.substr(slash + 1), &used_n);
+                } catch (const std::exception&) {
+                    used_k = used_n = 0;
+                }
+                if (slash == std::string::npos || used_k != slash ||
+                    used_n != shard.size() - slash - 1) {
+                    std::cerr << "matsel-tools conditions: --shard wants K/N, not \"" << shard
+                              << "\"\n";
+                    return 2;
+                }
+            }
+            const std::string text = tools::ConditionsToJson(tools::GatherConditions(conditions));
             std::ofstream out(conditions_out, std::ios::binary | std::ios::trunc);
             out << text;
             if (!out.flush()) {

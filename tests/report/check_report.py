@@ -11,7 +11,8 @@ the XLSX of `matsel report` hold exactly the candidates of `matsel results --jso
 summary row's fluid and temperature are those `matsel explain --json` finds for the entry, in
 degrees C first for the metric sample and in F first with --temperature-units F; every band of
 the grade-window charts has its grade's colour (the colour the tables give that grade). With
---picture the screenshot is kept there (the README's picture). Exit 0 when all hold.
+--picture a taller screenshot, down to the first component's grade-window chart, is kept there
+(the README's picture). Exit 0 when all hold.
 """
 import csv
 import io
@@ -259,7 +260,9 @@ def main():
         for grade, rgb in GRADE_COLOURS.items():
             check(rgb in colours, f"no pixel of grade {grade}'s colour {rgb} in the screenshot")
         if picture:
-            shutil.copyfile(shot, picture)
+            # Taller than the check's screenshot: down to the first component's grade-window chart.
+            chromium(page, [f"--screenshot={picture}", "--window-size=1100,2150"],
+                     os.path.join(tmp, "chromium-picture"))
 
         csv_path, xlsx_path = os.path.join(tmp, "r.csv"), os.path.join(tmp, "r.xlsx")
         run([matsel, "report", "--workdir", work, "--project",
