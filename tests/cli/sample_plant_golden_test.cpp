@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kComponents[] = {"E-101", "E-102", "E-103", "P-101", "P-102",
-                                   "R-101", "T-101", "V-101", "V-102", "V-103 methanol drum"};
+const char* const kComponents[] = {"E-101", "E-102", "E-103", "P-101", "P-102", "R-101",
+                                   "T-101", "T-102", "V-101", "V-102", "V-103 methanol drum",
+                                   "V-104", "V-105 rich amine flash drum"};
 
 std::string GoldenDir() { return fixture::SourceDir() + "/tests/cli/golden/sample-plant"; }
 
