@@ -101,8 +101,13 @@ TEST_F(SamplePlantGolden, ExplainAsTextAndJson) {
     }
 }
 
-TEST_F(SamplePlantGolden, KbCheckOfTheSampleAndOfAPlantedCopy) {
+TEST_F(SamplePlantGolden, ChecksOfTheSampleAndOfAPlantedCopy) {
     CompareRun("kb-check-sample.txt", {"kb", "check", fixture::SourceDir() + "/kb"}, 0, false);
+    // The plant against its knowledge base: clean, every component.
+    CompareRun("check-sample.txt",
+               {"check", "--project", fixture::SourceDir() + "/examples/demo-plant.yaml", "--kb",
+                fixture::SourceDir() + "/kb"},
+               0, false);
     // The bundled YAML files with a fault planted in several of them.
     const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> planted = {
         {"MATERIAL.yaml", {"B: 4 to 5 mpy", "B: 4 5 mpy"}},
