@@ -40,7 +40,8 @@ int OdbLoadCommand(const std::vector<std::string>& files, const std::string& out
 int OdbDumpCommand(const std::string& db);
 
 struct ResultsOptions {
-    std::string component;
+    std::string component;  // empty: the plant summary, or with all every component
+    bool all = false;
     std::string workdir = ".";
     bool json = false;
 };
@@ -100,8 +101,11 @@ struct KbExportOptions {
 int KbExportCommand(const KbExportOptions& options);
 
 struct CompareOptions {
-    std::vector<std::string> workdirs;  // two, or
-    std::vector<std::string> files;     // two results JSON files (matsel results --json)
+    struct Run {
+        bool json_file = false;  // a file saved by matsel results --json, else a work directory
+        std::string path;
+    };
+    std::vector<Run> runs;  // in command-line order: the earlier run first
     bool json = false;
 };
 int CompareCommand(const CompareOptions& options);

@@ -1,11 +1,13 @@
 // matsel compare: what changed between two runs, per component and material slot: the chosen
-// material, its grade, allowance and direct cost, and the candidates added and dropped. The
-// runs are read through the cost views' adapter (report_source.h), as results and report read
-// them. Exit 0 when nothing changed, 1 when something did.
+// material, its grade, allowance and direct cost, and the candidates added and dropped. A run
+// in a work directory is read through the cost views' adapter (report_source.h), as results
+// and report read it; a saved one through results_json_run.cpp. Exit 0 when nothing changed,
+// 1 when something did.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <type_traits>
 
 #include "c_number.h"
 #include "commands.h"
@@ -18,33 +20,19 @@ namespace cli {
 
 namespace {
 
-struct SlotView {
-    std::string chosen, grade, allowance, cost;
-    std::vector<std::string> candidates;
-};
-
-std::string Figure(double value, const std::string& units) {
-    std::string text = wb::num::FormatExact(value);
-    return units.empty() ? text : text + " " + units;
-}
-
-std::vector<std::pair<std::string, SlotView>> Slots(const ComponentCosts& costs) {
-    std::vector<std::pair<std::string, SlotView>> slots;
-    for (const SlotCosts& s : costs.slots) {
-        SlotView v;
-        v.chosen = s.chosen;
-        if (!s.chosen.empty()) v.grade = costs.results.GradeOf(s.slot, s.chosen);
-        if (const Candidate* c = s.Chosen()) {
-            v.allowance = Figure(c->allowance, c->allowance_units);
-            v.cost = Figure(c->direct_cost, c->cost_units);
-        }
-        for (const Candidate& c : s.candidates)
-            if (std::find(v.candidates.begin(), v.candidates.end(), c.material) ==
-                v.candidates.end())
-                v.candidates.push_back(c.material);
-        slots.push_back({s.slot, v});
+RunSlot SlotOf(const ComponentCosts& costs, const SlotCosts& s) {
+    RunSlot v;
+    v.slot = s.slot;
+    v.chosen = s.chosen;
+    if (!s.chosen.empty()) v.grade = costs.results.GradeOf(s.slot, s.chosen);
+    if (const Candidate* c = s.Chosen()) {
+        v.allowance = RunFigure(c->allowance, c->allowance_units);
+        v.cost = RunFigure(c->direct_cost, c->cost_units);
     }
-    return slots;
+    for (const Candidate& c : s.candidates)
+        if (std::find(v.candidates.begin(), v.candidates.end(), c.material) == v.candidates.end())
+            v.candidates.push_back(c.material);
+    return v;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -53,37 +41,61 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
+template <class T>
+const T* Named(const std::vector<T>& list, const std::string& name) {
+    for (const T& item : list)
+        if constexpr (std::is_same_v<T, RunSlot>) {
+            if (item.slot == name) return &item;
+        } else {
+            if (item.component == name) return &item;
+        }
+    return nullptr;
+}
+
 }  // namespace
 
-std::vector<RunChange> CompareRuns(const std::string& a, const std::string& b) {
-    std::vector<std::string> components = ResultComponentNames(a);
-    for (const std::string& name : ResultComponentNames(b))
-        if (std::find(components.begin(), components.end(), name) == components.end())
-            components.push_back(name);
+std::string RunFigure(double value, const std::string& units) {
+    std::string text = wb::num::FormatExact(value);
+    return units.empty() ? text : text + " " + units;
+}
+
+RunView RunFromWorkdir(const std::string& workdir) {
+    RunView run;
+    run.source = workdir;
+    for (const std::string& name : ResultComponentNames(workdir)) {
+        const auto costs = LoadComponentCosts(workdir, name);
+        if (!costs) continue;
+        RunComponent component{name, {}};
+        for (const SlotCosts& s : costs->slots) component.slots.push_back(SlotOf(*costs, s));
+        run.components.push_back(std::move(component));
+    }
+    return run;
+}
+
+std::vector<RunChange> CompareRuns(const RunView& a, const RunView& b) {
+    const bool candidates = a.candidates_known && b.candidates_known;
+    std::vector<std::string> components;
+    for (const RunView* run : {&a, &b})
+        for (const RunComponent& c : run->components)
+            if (std::find(components.begin(), components.end(), c.component) == components.end())
+                components.push_back(c.component);
     std::vector<RunChange> changes;
     for (const std::string& component : components) {
-        const auto before = LoadComponentCosts(a, component);
-        const auto after = LoadComponentCosts(b, component);
+        const RunComponent* before = Named(a.components, component);
+        const RunComponent* after = Named(b.components, component);
         if (!before || !after) {
             changes.push_back({component, "", "component", before ? "results" : "",
                                after ? "results" : ""});
             continue;
         }
-        auto old_slots = Slots(*before);
-        auto new_slots = Slots(*after);
         std::vector<std::string> names;
-        for (const auto& s : old_slots) names.push_back(s.first);
-        for (const auto& s : new_slots)
-            if (std::find(names.begin(), names.end(), s.first) == names.end())
-                names.push_back(s.first);
+        for (const RunComponent* side : {before, after})
+            for (const RunSlot& s : side->slots)
+                if (std::find(names.begin(), names.end(), s.slot) == names.end())
+                    names.push_back(s.slot);
         for (const std::string& slot : names) {
-            auto find = [&](const auto& list) -> const SlotView* {
-                for (const auto& s : list)
-                    if (s.first == slot) return &s.second;
-                return nullptr;
-            };
-            const SlotView* x = find(old_slots);
-            const SlotView* y = find(new_slots);
+            const RunSlot* x = Named(before->slots, slot);
+            const RunSlot* y = Named(after->slots, slot);
             if (!x || !y) {
                 changes.push_back({component, slot, "slot", x ? "results" : "", y ? "results" : ""});
                 continue;
@@ -95,6 +107,7 @@ std::vector<RunChange> CompareRuns(const std::string& a, const std::string& b) {
             differ("grade", x->grade, y->grade);
             differ("allowance", x->allowance, y->allowance);
             differ("direct cost", x->cost, y->cost);
+            if (!candidates) continue;
             std::vector<std::string> added, dropped;
             for (const std::string& m : y->candidates)
                 if (std::find(x->candidates.begin(), x->candidates.end(), m) == x->candidates.end())
@@ -110,11 +123,16 @@ std::vector<RunChange> CompareRuns(const std::string& a, const std::string& b) {
     return changes;
 }
 
-void PrintChanges(const std::vector<RunChange>& changes, bool json) {
+std::vector<RunChange> CompareRuns(const std::string& a, const std::string& b) {
+    return CompareRuns(RunFromWorkdir(a), RunFromWorkdir(b));
+}
+
+void PrintChanges(const std::vector<RunChange>& changes, bool json, bool candidates_compared) {
     if (json) {
         tools::JsonWriter w(std::cout);
         w.BeginObject();
         w.Field("changed", !changes.empty());
+        w.Field("candidates_compared", candidates_compared);
         w.Key("changes");
         w.BeginArray();
         for (const RunChange& c : changes) {
@@ -153,10 +171,23 @@ void PrintChanges(const std::vector<RunChange>& changes, bool json) {
 }
 
 int CompareCommand(const CompareOptions& options) {
-    if (options.workdirs.size() != 2)
-        throw UsageError("compare wants two runs: --workdir A --workdir B");
-    const auto changes = CompareRuns(options.workdirs[0], options.workdirs[1]);
-    PrintChanges(changes, options.json);
+    if (options.runs.size() != 2)
+        throw UsageError("compare wants two runs, each a --workdir DIR or a --results FILE.json "
+                         "(saved by matsel results --all --json), the earlier first");
+    std::vector<RunView> runs;
+    for (const CompareOptions::Run& run : options.runs)
+        runs.push_back(run.json_file ? RunFromResultsJson(run.path) : RunFromWorkdir(run.path));
+    const bool candidates = runs[0].candidates_known && runs[1].candidates_known;
+    if (!candidates)
+        for (const RunView& run : runs)
+            if (!run.candidates_known)
+                std::fprintf(stderr,
+                             "matsel: warning: %s is a plant summary without candidates: "
+                             "candidates added and dropped are not compared (save the run with "
+                             "matsel results --all --json to have them)\n",
+                             run.source.c_str());
+    const auto changes = CompareRuns(runs[0], runs[1]);
+    PrintChanges(changes, options.json, candidates);
     return changes.empty() ? kExitOk : kExitFailed;
 }
 

@@ -78,8 +78,13 @@ void Define(CLI::App& app, std::function<int()>& action, cli::RunOptions& run,
 
     CLI::App* results_cmd =
         app.add_subcommand("results", "Show what MSRESULT holds for a component, with the cost of every candidate");
-    results_cmd->add_option("--component", results.component,
-                            "The component (without it: a summary of the plant)");
+    CLI::Option* results_one = results_cmd->add_option(
+        "--component", results.component, "The component (without it: a summary of the plant)");
+    results_cmd
+        ->add_flag("--all", results.all,
+                   "Every component in full, one after the other (with --json one document: "
+                   "what matsel compare --results reads with the candidates)")
+        ->excludes(results_one);
     results_cmd->add_flag("--json", results.json, "JSON instead of a table");
     results_cmd->add_option("--workdir", results.workdir, "Folder of MSRESULT")
         ->capture_default_str();

@@ -11,7 +11,9 @@
 //               "cost_units": U, "difference": N, "chosen": B}]}]}
 // where allowance, direct_cost and difference are null for a candidate that was not priced,
 // and difference (the candidate's direct cost less the chosen one's) is null too when the
-// slot has no priced chosen candidate. Without a component, a plant summary: one line (one
+// slot has no priced chosen candidate. With --all, every component's document in
+//   {"components": [{"component": NAME, "material_slots": ..., "costs": ...}, ...]}
+// (what matsel compare --results reads with the candidates). Without either, a plant summary: one line (one
 // JSON object) per material slot of every component with results, with its chosen candidate:
 //   {"components": [{"component": C, "slots": [{"slot": S, "chosen": M or null, "grade": G,
 //     "allowance": N, "allowance_units": U, "direct_cost": N, "cost_units": U}]}]}
@@ -322,9 +324,33 @@ std::string PlantSummary(const std::string& workdir, bool as_json) {
     return out.str();
 }
 
+// Every component of the work directory in full: the tables one after the other, or
+// {"components": [<one component's document>, ...]}.
+std::string AllComponents(const std::string& workdir, bool as_json) {
+    std::string out = as_json ? "{\"components\": [" : "";
+    bool first = true;
+    for (const std::string& name : ResultComponentNames(workdir)) {
+        std::optional<ComponentCosts> costs = LoadComponentCosts(workdir, name);
+        if (!costs) continue;
+        if (as_json) {
+            std::string doc = Json(costs->results, costs->slots);
+            if (!doc.empty() && doc.back() == '\n') doc.pop_back();
+            out += (first ? "\n" : ",\n") + doc;
+        } else {
+            out += (first ? "" : "\n") + Table(costs->results, costs->slots);
+        }
+        first = false;
+    }
+    return as_json ? out + "]}\n" : out;
+}
+
 }  // namespace
 
 int ResultsCommand(const ResultsOptions& options) {
+    if (options.all) {
+        std::cout << AllComponents(options.workdir, options.json);
+        return kExitOk;
+    }
     if (options.component.empty()) {
         std::cout << PlantSummary(options.workdir, options.json);
         return kExitOk;

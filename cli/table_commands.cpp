@@ -32,12 +32,28 @@ void DefineTableCommands(CLI::App& app, CLI::App& kb, std::function<int()>& acti
     CLI::App* cmp = app.add_subcommand(
         "compare", "What changed between two runs, per component and slot (exit 0 nothing "
                    "changed, 1 something did)");
-    cmp->add_option("--workdir", compare.workdirs, "Work directory of a run (give two)")
-        ->required()
-        ->expected(1)
-        ->take_all();
+    static std::vector<std::string> workdirs, files;
+    CLI::Option* dirs =
+        cmp->add_option("--workdir", workdirs, "Work directory of a run")->expected(1)->take_all();
+    CLI::Option* saved = cmp->add_option("--results", files,
+                                         "A run saved by matsel results --all --json (or "
+                                         "results --json: one component, or the plant summary)")
+                             ->expected(1)
+                             ->take_all();
     cmp->add_flag("--json", compare.json, "One JSON document instead of a table");
-    cmp->callback([&] { action = [] { return CompareCommand(compare); }; });
+    cmp->footer("Give two runs, the earlier first, each a --workdir or a --results file.");
+    cmp->callback([&action, cmp, dirs, saved] {
+        // The runs in the order given, whichever option names each.
+        std::size_t next_dir = 0, next_file = 0;
+        compare.runs.clear();
+        for (const CLI::Option* option : cmp->parse_order()) {
+            if (option == dirs && next_dir < workdirs.size())
+                compare.runs.push_back({false, workdirs[next_dir++]});
+            else if (option == saved && next_file < files.size())
+                compare.runs.push_back({true, files[next_file++]});
+        }
+        action = [] { return CompareCommand(compare); };
+    });
 }
 
 }  // namespace cli

@@ -14,6 +14,8 @@ if(NOT TARGET CLI11::CLI11)
   add_library(CLI11::CLI11 INTERFACE IMPORTED)
   target_include_directories(CLI11::CLI11 INTERFACE ${CLI11_INCLUDE_DIR})
 endif()
+# nlohmann-json (header only): the JSON written and read (results, explain, the report's
+# hand-over, saved results for matsel compare).
 find_package(nlohmann_json 3 REQUIRED)
 if(MATSEL_TESTS)
   find_package(GTest REQUIRED)

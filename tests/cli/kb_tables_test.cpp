@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cli/cli_support.h"
 #include "support/fixture.h"
@@ -149,27 +151,43 @@ TEST(KbExportTest, OneFluidInCelsiusWithTheDefaultsFirst) {
     EXPECT_TRUE(Has(missing.err, "no corrosion object \"Lye - Corrosion\"")) << missing.err;
 }
 
-TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
-    fixture::TempDir dir;
+// Runs V-1 of the small plant on dir/kb into dir/workdir.
+void RunSmallVessel(const fixture::TempDir& dir, const std::string& workdir) {
+    const clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                     workdir, "--component", "V-1", "--yes", "--quiet"},
+                                    dir.Path());
+    ASSERT_EQ(ran.exit_code, 0) << ran.err;
+}
+
+// Runs a and b on the small knowledge base, then c after CS was made unfit for the acid (SS
+// is chosen and CS drops out of the candidates).
+void ThreeRuns(const fixture::TempDir& dir) {
     clitest::WriteSmallKb(dir.Path());
     fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
-    auto run = [&](const std::string& workdir) {
-        const clitest::Ran ran = Matsel({"run", "--project", "plant.yaml", "--kb", "kb",
-                                         "--workdir", workdir, "--component", "V-1", "--yes",
-                                         "--quiet"},
-                                        dir.Path());
-        ASSERT_EQ(ran.exit_code, 0) << ran.err;
-    };
-    run("a");
-    run("b");
+    RunSmallVessel(dir, "a");
+    RunSmallVessel(dir, "b");
+    fixture::WriteFile(dir / "table.csv", std::string(kHeader) + "Acid,CS,D,32,300,F,,,\n");
+    ASSERT_EQ(Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path()).exit_code, 3);
+    RunSmallVessel(dir, "c");
+}
+
+// stdout of matsel results ARGS... --workdir workdir, saved as dir/file.
+void Save(const fixture::TempDir& dir, std::vector<std::string> args, const std::string& workdir,
+          const std::string& file) {
+    args.insert(args.begin(), "results");
+    args.insert(args.end(), {"--workdir", workdir, "--json"});
+    const clitest::Ran ran = Matsel(args, dir.Path());
+    ASSERT_EQ(ran.exit_code, 0) << ran.err;
+    fixture::WriteFile(dir / file, ran.out);
+}
+
+TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
+    fixture::TempDir dir;
+    ThreeRuns(dir);
     const clitest::Ran same = Matsel({"compare", "--workdir", "a", "--workdir", "b"}, dir.Path());
     EXPECT_EQ(same.exit_code, 0) << same.out << same.err;
     EXPECT_EQ(same.out, "nothing changed\n");
 
-    // CS no longer fit for the acid: SS is chosen and CS drops out of the candidates.
-    fixture::WriteFile(dir / "table.csv", std::string(kHeader) + "Acid,CS,D,32,300,F,,,\n");
-    ASSERT_EQ(Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path()).exit_code, 3);
-    run("c");
     const clitest::Ran moved =
         Matsel({"compare", "--workdir", "a", "--workdir", "c", "--json"}, dir.Path());
     EXPECT_EQ(moved.exit_code, 1) << moved.out << moved.err;
@@ -178,6 +196,87 @@ TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
         << moved.out;
     EXPECT_TRUE(Has(moved.out, "\"what\": \"candidates dropped\",\n      \"before\": \"CS\""))
         << moved.out;
+}
+
+// A run saved by results --json compares as its work directory does, in either place of the
+// command line; the plant summary has no candidates and says that it compares without them.
+TEST(CompareTest, SavedRunsCompareAsTheirWorkDirectories) {
+    fixture::TempDir dir;
+    ThreeRuns(dir);
+    Save(dir, {"--all"}, "a", "a.json");
+    Save(dir, {"--all"}, "c", "c.json");
+    Save(dir, {"--component", "V-1"}, "c", "c-v1.json");
+    Save(dir, {}, "a", "a-summary.json");
+    Save(dir, {}, "c", "c-summary.json");
+    const clitest::Ran dirs =
+        Matsel({"compare", "--workdir", "a", "--workdir", "c", "--json"}, dir.Path());
+    ASSERT_EQ(dirs.exit_code, 1) << dirs.err;
+    const std::vector<std::vector<std::string>> same_as_dirs = {
+        {"--results", "a.json", "--results", "c.json"},
+        {"--results", "a.json", "--workdir", "c"},
+        {"--workdir", "a", "--results", "c-v1.json"},
+    };
+    for (std::vector<std::string> args : same_as_dirs) {
+        args.insert(args.begin(), "compare");
+        args.push_back("--json");
+        const clitest::Ran ran = Matsel(args, dir.Path());
+        EXPECT_EQ(ran.exit_code, 1) << args[2] << " " << args[4] << "\n" << ran.err;
+        EXPECT_EQ(ran.out, dirs.out) << args[2] << " " << args[4];
+        EXPECT_EQ(ran.err, "") << args[2] << " " << args[4];
+    }
+    // The earlier run is the one named first, whichever option names it.
+    const clitest::Ran reversed =
+        Matsel({"compare", "--workdir", "c", "--results", "a.json"}, dir.Path());
+    EXPECT_TRUE(Has(reversed.out, "SS -> CS")) << reversed.out;
+    EXPECT_TRUE(Has(reversed.out, "candidates added  - -> CS")) << reversed.out;
+
+    const clitest::Ran summary = Matsel(
+        {"compare", "--results", "a-summary.json", "--results", "c-summary.json", "--json"},
+        dir.Path());
+    EXPECT_EQ(summary.exit_code, 1) << summary.err;
+    EXPECT_TRUE(Has(summary.out, "\"candidates_compared\": false")) << summary.out;
+    EXPECT_TRUE(Has(summary.out, "\"before\": \"CS\",\n      \"after\": \"SS\"")) << summary.out;
+    EXPECT_FALSE(Has(summary.out, "candidates dropped")) << summary.out;
+    EXPECT_TRUE(Has(summary.err, "a-summary.json is a plant summary without candidates"))
+        << summary.err;
+    const clitest::Ran unchanged = Matsel(
+        {"compare", "--results", "a-summary.json", "--workdir", "b"}, dir.Path());
+    EXPECT_EQ(unchanged.exit_code, 0) << unchanged.out << unchanged.err;
+}
+
+TEST(CompareTest, ASavedRunThatCannotBeReadIsRefusedWithItsPlace) {
+    struct Case {
+        const char* text;  // "" leaves the file out
+        const char* message;
+    } cases[] = {
+        {"", "run.json: cannot read the file"},
+        {"{\"components\": [\n  {\"component\": \"V-1\",\n  \"slots\": [}\n]}",
+         "run.json:3: not JSON"},
+        {"[1, 2]", "run.json: at /: an object was expected"},
+        {"{\"component\": \"V-1\"}", "run.json: at /: neither \"components\" nor"},
+        {"{\"components\": [{\"component\": \"V-1\"}]}",
+         "run.json: at /components/0: neither \"costs\" nor \"slots\" is there"},
+        {"{\"components\": [{\"component\": \"V-1\", \"slots\": [{\"slot\": \"Shell material\", "
+         "\"chosen\": \"CS\", \"grade\": \"A\", \"allowance\": \"1\", \"allowance_units\": "
+         "\"MM\"}]}]}",
+         "run.json: at /components/0/slots/0/allowance: \"allowance\" should be a number"},
+        {"{\"component\": \"V-1\", \"material_slots\": [], \"costs\": [{\"slot\": \"S\", "
+         "\"chosen\": null}]}",
+         "run.json: at /costs/0: \"candidates\" is missing"},
+    };
+    for (const Case& c : cases) {
+        fixture::TempDir dir;
+        if (*c.text) fixture::WriteFile(dir / "run.json", c.text);
+        const clitest::Ran ran =
+            Matsel({"compare", "--results", "run.json", "--results", "run.json"}, dir.Path());
+        EXPECT_EQ(ran.exit_code, 2) << c.text << "\n" << ran.err;
+        EXPECT_TRUE(Has(ran.err, c.message)) << c.text << "\n" << ran.err;
+        EXPECT_EQ(ran.out, "") << c.text;
+    }
+    fixture::TempDir dir;
+    const clitest::Ran one = Matsel({"compare", "--results", "run.json"}, dir.Path());
+    EXPECT_EQ(one.exit_code, 2);
+    EXPECT_TRUE(Has(one.err, "compare wants two runs")) << one.err;
 }
 
 }  // namespace

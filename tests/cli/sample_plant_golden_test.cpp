@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kComponents[] = {"E-101", "E-102", "E-103", "P-101", "P-102",
-                                   "R-101", "T-101", "V-101", "V-102", "V-103 methanol drum"};
+const char* const kComponents[] = {"E-101", "E-102", "E-103", "P-101", "P-102", "R-101",
+                                   "T-101", "T-102", "V-101", "V-102", "V-103 methanol drum",
+                                   "V-104", "V-105 rich amine flash drum"};
 
 std::string GoldenDir() { return fixture::SourceDir() + "/tests/cli/golden/sample-plant"; }
 
@@ -100,8 +101,13 @@ TEST_F(SamplePlantGolden, ExplainAsTextAndJson) {
     }
 }
 
-TEST_F(SamplePlantGolden, KbCheckOfTheSampleAndOfAPlantedCopy) {
+TEST_F(SamplePlantGolden, ChecksOfTheSampleAndOfAPlantedCopy) {
     CompareRun("kb-check-sample.txt", {"kb", "check", fixture::SourceDir() + "/kb"}, 0, false);
+    // The plant against its knowledge base: clean, every component.
+    CompareRun("check-sample.txt",
+               {"check", "--project", fixture::SourceDir() + "/examples/demo-plant.yaml", "--kb",
+                fixture::SourceDir() + "/kb"},
+               0, false);
     // The bundled YAML files with a fault planted in several of them.
     const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> planted = {
         {"MATERIAL.yaml", {"B: 4 to 5 mpy", "B: 4 5 mpy"}},

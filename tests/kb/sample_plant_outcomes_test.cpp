@@ -134,11 +134,22 @@ TEST_F(SamplePlant, ChoosesWhatAnEngineerWould) {
         {"E-103", "Shell material", "SA-516 70", {}},
         // 98 % sulfuric acid at ambient: carbon steel
         {"T-101", "Shell material", "SA-516 70", {}},
+        // 10 % caustic at 113 F: carbon steel, grade A below 149 F (stress relief only above
+        // it); aluminium is attacked at any temperature
+        {"T-102", "Shell material", "SA-516 70", {"SB-209 3003"}},
         // wet chlorine: titanium
         {"V-101", "Shell material", "SB-265 Ti Gr 2", {"SA-516 70", "SA-240 316L", "SA-240 304L"}},
         {"V-102", "Shell material", "SA-516 70", {}},
         // methanol (horizontal drum through the vertical vessel's logic): no titanium
         {"V-103 methanol drum", "Shell material", "SA-516 70", {"SB-265 Ti Gr 2"}},
+        // 5 % hydrochloric acid at 122 F: C-276 (grade A to 149 F) before titanium (grade A to
+        // 140 F); nickel 200's band (air-free acid) ends at 104 F; 316L and carbon steel are
+        // grade D
+        {"V-104", "Shell material", "SB-575 C-276",
+         {"SB-162 Ni 200", "SB-162 Ni 201", "SA-240 316L", "SA-516 70"}},
+        // rich amine at 158 F: carbon steel is grade C below 203 F, and its allowance still
+        // costs less than 304L (B++), 316L or duplex (A)
+        {"V-105 rich amine flash drum", "Shell material", "SA-516 70", {}},
         // 10 % sulfuric acid at 122 F: Alloy 20 castings, never carbon steel or 316
         {"P-101", "Casing material", "A351 CN7M", {"A216 WCB", "A351 CF3M", "A351 CF8M"}},
         {"P-101", "Impeller material", "A351 CN7M", {"A216 WCB", "A351 CF3M", "A351 CF8M"}},
@@ -170,6 +181,9 @@ TEST_F(SamplePlant, GivesTheAllowanceOfTheChosenGrade) {
         {"E-101", "Tube allowance", 4.064},      // carbon steel, grade C++ (8 mpy)
         {"V-101", "Corrosion allowance", 1.016}, // titanium, grade A (2 mpy)
         {"E-102", "Tube allowance", 1.524},      // copper-nickel, grade B++ (3 mpy)
+        {"T-102", "Corrosion allowance", 1.016}, // carbon steel in 10 % caustic, grade A
+        {"V-104", "Corrosion allowance", 1.016}, // C-276 in 5 % hydrochloric acid, grade A
+        {"V-105 rich amine flash drum", "Corrosion allowance", 10.16},  // carbon steel, grade C (20 mpy)
     };
     for (const Row& row : rows) {
         std::unique_ptr<CqvProjectObject> item(store_->OpenComponent(row.component));
