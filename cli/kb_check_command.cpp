@@ -12,7 +12,6 @@
 #include "common.h"
 #include "databases.h"
 #include "kb_check.h"
-#include "kb_rule_texts.h"
 #include "workbench.h"
 #include "yaml_positions.h"
 
@@ -55,7 +54,7 @@ std::vector<KbFinding> CheckYaml(const std::vector<std::string>& files, bool all
     LoadDatabases(files, temp.Path());
     YamlPositions positions;
     for (const std::string& file : files) positions.AddFile(fs::path(file).stem().string(), file);
-    return CheckKnowledgeBase(temp.Path(), all, &positions, ParseRuleTexts(temp.Path()));
+    return CheckKnowledgeBase(temp.Path(), all, &positions);
 }
 
 }  // namespace
@@ -78,7 +77,7 @@ int KbCheckCommand(const KbCheckOptions& options) {
         if (!yaml.empty() && !fs::exists(fs::path(dir) / "DESCRIP", ec))
             findings = CheckYaml(yaml, true);
         else
-            findings = CheckKnowledgeBase(dir, true, nullptr, ParseRuleTexts(dir));
+            findings = CheckKnowledgeBase(dir, true, nullptr);
     } else {
         for (const std::string& input : inputs) {
             if (fs::is_directory(input, ec))

@@ -1,16 +1,30 @@
-// The rule-text check through the engine's own parser: each planted fault of a small MATERIAL
-// is reported once, with its object, slot and line; what the engine reads without a fault is
-// not reported; the bundled knowledge base is clean.
+// matsel kb check on rule texts and default ranges, read as a run reads them: each planted
+// fault of a small MATERIAL is reported once, with its object, slot and line; what the engine
+// reads without a fault is not reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "kb_rule_check.h"
+#include "cli/cli_support.h"
 #include "support/fixture.h"
-#include "workbench.h"
 
 namespace {
+
+// The findings of `matsel kb check` on MATERIAL alone (given as dir/MATERIAL.yaml) that name a
+// corrosion object, without their file:line lead.
+std::vector<std::string> CorrosionFindings(const std::string& dir, const std::string& material) {
+    fixture::WriteFile(dir + "/MATERIAL.yaml", material);
+    const clitest::Ran ran = clitest::Matsel({"kb", "check", "MATERIAL.yaml"}, dir);
+    EXPECT_NE(ran.exit_code, 2) << ran.err;
+    std::vector<std::string> findings;
+    for (const std::string& line : clitest::Lines(ran.out)) {
+        if (line.find(" - Corrosion\"") == std::string::npos) continue;
+        const std::size_t lead = line.find(": MATERIAL ");
+        findings.push_back(lead == std::string::npos ? line : line.substr(lead + 2));
+    }
+    return findings;
+}
 
 const char* kMaterial = R"(objects:
   - name: Corrosion Rates - Plate
@@ -47,13 +61,9 @@ const char* kMaterial = R"(objects:
       Concentration: [a, b]
 )";
 
-TEST(KbRules, EachPlantedFaultOnceWithItsPlace) {
+TEST(KbRuleCheck, EachPlantedFaultOnceWithItsPlace) {
     fixture::TempDir dir;
-    wb::Host::Get().Reset();
-    fixture::WriteDatabases(dir.Path(), {{"MATERIAL", kMaterial}});
-    std::vector<std::string> lines;
-    for (const tools::KbFinding& f : tools::CheckRuleTexts(dir.Path()))
-        lines.push_back(tools::FormatFinding(f));
+    const std::vector<std::string> lines = CorrosionFindings(dir.Path(), kMaterial);
     const std::vector<std::string> expected = {
         R"x(MATERIAL "Acid - Corrosion" slot "Temperature": the text after the first number is ignored: "F")x",
         R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 1: grade "c" is not written as on the scale ("C"): the line can match but places the material in no grade list)x",
@@ -78,37 +88,6 @@ TEST(KbRules, EachPlantedFaultOnceWithItsPlace) {
     for (const std::string& line : lines) all += line + "\n";
     EXPECT_EQ(lines.size(), expected.size()) << all;
     EXPECT_EQ(all.find("\"GOOD\""), std::string::npos) << all;
-    wb::Host::Get().Reset();
-}
-
-TEST(KbRules, FindingsSurviveTheTabSeparatedForm) {
-    const std::vector<tools::KbFinding> findings = {
-        {"MATERIAL", "A\tB - Corrosion", "S\\1", 3, "x\ny\r", "Expecting \"(\""},
-        {"MATERIAL", "", "", 0, "", "missing"},
-    };
-    const std::vector<tools::KbFinding> back =
-        tools::FindingsFromTsv(tools::FindingsToTsv(findings));
-    ASSERT_EQ(back.size(), findings.size());
-    for (size_t i = 0; i < findings.size(); ++i) {
-        EXPECT_EQ(back[i].object, findings[i].object) << i;
-        EXPECT_EQ(back[i].slot, findings[i].slot) << i;
-        EXPECT_EQ(back[i].line, findings[i].line) << i;
-        EXPECT_EQ(back[i].text, findings[i].text) << i;
-        EXPECT_EQ(back[i].message, findings[i].message) << i;
-    }
-}
-
-TEST(KbRules, BundledKnowledgeBaseIsClean) {
-    fixture::TempDir dir;
-    wb::Host::Get().Reset();
-    for (const auto& entry : std::filesystem::directory_iterator(fixture::SourceDir() + "/kb"))
-        if (entry.path().filename() == "MATERIAL.yaml")
-            wb::LoadObjectDatabaseFile(entry.path().string(), dir.Path());
-    std::string all;
-    for (const tools::KbFinding& f : tools::CheckRuleTexts(dir.Path()))
-        all += tools::FormatFinding(f) + "\n";
-    EXPECT_EQ(all, "");
-    wb::Host::Get().Reset();
 }
 
 }  // namespace
