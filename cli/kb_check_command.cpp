@@ -12,6 +12,7 @@
 #include "common.h"
 #include "databases.h"
 #include "kb_check.h"
+#include "tools/kb_folder.h"
 #include "workbench.h"
 #include "yaml_positions.h"
 
@@ -73,9 +74,9 @@ int KbCheckCommand(const KbCheckOptions& options) {
     if (inputs.size() == 1 && fs::is_directory(inputs[0], ec)) {
         const std::string& dir = inputs[0];
         checked = dir;
-        std::vector<std::string> yaml = YamlFilesIn(dir);
-        if (!yaml.empty() && !fs::exists(fs::path(dir) / "DESCRIP", ec))
-            findings = CheckYaml(yaml, true);
+        const tools::KnowledgeBaseContents contents = tools::ReadKnowledgeBaseFolder(dir);
+        if (!contents.yaml.empty())
+            findings = CheckYaml(contents.yaml, true);
         else
             findings = CheckKnowledgeBase(dir, true, nullptr);
     } else {
