@@ -1,6 +1,9 @@
 // matsel kb check on rule texts and default ranges, read as a run reads them: each planted
 // fault of a small MATERIAL is reported once, with its object, slot and line; what the engine
-// reads without a fault is not reported.
+// reads without a fault is not reported; a line of the same grade as an earlier line of the
+// same material, with a window that overlaps the earlier one's, is reported with the earlier
+// line, and lines that only meet at an end, differ in grade or concentration, or stand in
+// another material or object are not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +91,47 @@ TEST(KbRuleCheck, EachPlantedFaultOnceWithItsPlace) {
     for (const std::string& line : lines) all += line + "\n";
     EXPECT_EQ(lines.size(), expected.size()) << all;
     EXPECT_EQ(all.find("\"GOOD\""), std::string::npos) << all;
+}
+
+const char* kRepeats = R"(objects:
+  - name: Acid - Corrosion
+    slots:
+      Temperature: 20 to 300
+      Concentration: 0 to 100
+      SAME: "C++\nC++\nC++"
+      OVERLAP: "B -[(50,0),(150,100)]\nB -[(100,0),(200,100)]"
+      MEET: "B -[(50,0),(100,100)]\nB -[(100,0),(200,100)]"
+      POINT: "B -[(80,100)]\nB -[(50,0),(150,100)]"
+      GRADES: "B\nC\nB+"
+      CASE: "C\nc"
+      DEFAULT: "A\nB\nA -[(20,0),(30,100)]\nA"
+      CONCENTRATION: "B -[(50,0),(150,40)]\nB -[(50,60),(150,100)]"
+      BACKWARDS: "B -[(300,0),(200,100)]\nB -[(300,0),(200,100)]"
+  - name: Base - Corrosion
+    slots:
+      Temperature: 20 to 300
+      Concentration: 0 to 100
+      SAME: C++
+      OTHER: C++
+)";
+
+TEST(DuplicateRuleLines, EachRepeatedLineNamedWithTheLineItRepeats) {
+    fixture::TempDir dir;
+    std::vector<std::string> repeats;
+    for (const std::string& line : CorrosionFindings(dir.Path(), kRepeats)) {
+        const std::size_t at = line.find(": repeats grade");
+        if (at == std::string::npos) continue;
+        repeats.push_back(line.substr(0, line.find(" (", at)));
+    }
+    const std::vector<std::string> expected = {
+        R"x(MATERIAL "Acid - Corrosion" slot "SAME" line 2: repeats grade "C++" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "SAME" line 3: repeats grade "C++" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "OVERLAP" line 2: repeats grade "B" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "POINT" line 2: repeats grade "B" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "DEFAULT" line 3: repeats grade "A" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "DEFAULT" line 4: repeats grade "A" of line 1 for an overlapping window)x",
+    };
+    EXPECT_EQ(repeats, expected);
 }
 
 }  // namespace
