@@ -11,6 +11,7 @@
 #include "common.h"
 #include "databases.h"
 #include "plant_check.h"
+#include "tools/kb_folder.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
@@ -53,20 +54,14 @@ std::vector<PlantFinding> PreRunChecks(const std::string& project, const std::st
                                        const std::string& workdir,
                                        const std::vector<std::string>& components) {
     std::error_code ec;
-    std::string dir = kb;
-    if (dir.empty()) {
-        fs::path own = fs::path(Absolute(workdir.empty() ? "." : workdir)) / "kb";
-        dir = fs::is_directory(own, ec) ? own.string() : Absolute(workdir.empty() ? "." : workdir);
-    }
+    std::string dir = kb.empty() ? tools::KnowledgeBaseSource(kb, workdir) : kb;
     if (!kb.empty() && !fs::is_directory(dir, ec))
         throw wb::InputError(kb, 0, "--kb: not a folder");
     TempFolder built;
-    if (!fs::exists(fs::path(dir) / "DESCRIP", ec)) {
-        std::vector<std::string> yaml = YamlFilesIn(dir);
-        if (!yaml.empty()) {
-            LoadDatabases(yaml, built.path.string());
-            dir = built.path.string();
-        }
+    if (const tools::KnowledgeBaseContents contents = tools::ReadKnowledgeBaseFolder(dir);
+        !contents.yaml.empty()) {
+        LoadDatabases(contents.yaml, built.path.string());
+        dir = built.path.string();
     }
     std::vector<PlantFinding> findings = CheckPlant(project, dir, components);
     for (PlantFinding& finding : findings)

@@ -185,19 +185,6 @@ std::string SafeFileName(const std::string& name) {
     return safe;
 }
 
-std::vector<std::string> YamlFilesIn(const std::string& dir) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& path = it->path();
-        std::string extension = path.extension().string();
-        if ((extension == ".yaml" || extension == ".yml") && it->is_regular_file(ec))
-            files.push_back(path.string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::pair<std::string, std::string> SplitSetting(const std::string& text) {
     std::size_t eq = text.find('=');
     if (eq == std::string::npos)

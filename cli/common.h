@@ -69,7 +69,6 @@ bool IsSqliteFile(const std::string& path);
 std::string SafeFileName(const std::string& name);
 
 // The YAML files (*.yaml, *.yml) directly in dir, sorted by name.
-std::vector<std::string> YamlFilesIn(const std::string& dir);
 
 // "NAME=VALUE" split at the first '='; throws UsageError for a text without '=' or an empty NAME.
 std::pair<std::string, std::string> SplitSetting(const std::string& text);

@@ -15,6 +15,7 @@
 #include "compare_runs.h"
 #include "report_source.h"
 #include "tools/json_writer.h"
+#include "tools/kb_folder.h"
 
 namespace cli {
 
@@ -198,7 +199,7 @@ int DemoCompareCommand(const DemoOptions& options) {
                                           ? (source / "build" / "demo-compare").string()
                                           : options.workdir);
     const std::string edited_kb = Absolute(options.compare_with);
-    if (YamlFilesIn(edited_kb).empty())
+    if (tools::YamlFilesIn(edited_kb).empty())
         throw UsageError("--compare-with " + edited_kb + " holds no knowledge base (*.yaml)");
     // The edited run reads its kb/ from a source tree of its own: the folder's YAML files
     // beside the bundled examples.
@@ -206,7 +207,7 @@ int DemoCompareCommand(const DemoOptions& options) {
     std::error_code ec;
     fs::remove_all(edited_source, ec);
     NewFolder kb_folder((edited_source / "kb").string());
-    for (const std::string& file : YamlFilesIn(edited_kb))
+    for (const std::string& file : tools::YamlFilesIn(edited_kb))
         CopyFileAtomically(file, (edited_source / "kb" / fs::path(file).filename()).string());
     fs::copy(source / "examples", edited_source / "examples", fs::copy_options::recursive, ec);
     if (ec) throw std::runtime_error("cannot copy the sample plants: " + ec.message());

@@ -1,5 +1,6 @@
 // Loading databases all or nothing, and finding or building a knowledge base (databases.h).
 #include "databases.h"
+#include "tools/kb_folder.h"
 
 #include <filesystem>
 #include <map>
@@ -62,18 +63,15 @@ std::vector<std::string> LoadDatabases(const std::vector<std::string>& yaml_file
 
 std::string PrepareKnowledgeBase(const std::string& kb, const std::string& workdir) {
     std::error_code ec;
-    if (kb.empty()) {
-        fs::path own = fs::path(workdir) / "kb";
-        return fs::is_directory(own, ec) ? own.string() : workdir;
-    }
+    if (kb.empty()) return tools::KnowledgeBaseSource(kb, workdir);
     if (!fs::is_directory(kb, ec)) throw wb::InputError(kb, 0, "--kb: not a folder");
-    if (fs::exists(fs::path(kb) / "DESCRIP", ec)) return kb;
-    std::vector<std::string> yaml = YamlFilesIn(kb);
-    if (yaml.empty()) return kb;  // the run then names the database it misses
+    const tools::KnowledgeBaseContents contents = tools::ReadKnowledgeBaseFolder(kb);
+    // Databases, or nothing the run can use: it then names the database it misses.
+    if (contents.yaml.empty()) return kb;
     fs::path built = fs::path(workdir) / "kb";
     RefuseLink(built.string());
     if (fs::equivalent(built, kb, ec)) return kb;
-    BuildDatabaseFolder(yaml, built.string());
+    BuildDatabaseFolder(contents.yaml, built.string());
     return built.string();
 }
 

@@ -21,6 +21,7 @@
 #include "core/msresult.h"
 #include "selection_session.h"
 #include "unselected_reasons.h"
+#include "tools/kb_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,9 @@ int DemoCommand(const DemoOptions& options) {
     const fs::path kb_yaml = fs::path(source) / "kb";
     const fs::path examples = fs::path(source) / "examples";
     std::error_code ec;
-    if (!fs::is_directory(kb_yaml, ec) || YamlFilesIn(kb_yaml.string()).empty())
+    if (!fs::is_directory(kb_yaml, ec) || tools::YamlFilesIn(kb_yaml.string()).empty())
         throw wb::InputError(kb_yaml.string(), 0, "no knowledge base (kb/*.yaml) here");
-    std::vector<std::string> plants = YamlFilesIn(examples.string());
+    std::vector<std::string> plants = tools::YamlFilesIn(examples.string());
     if (plants.empty())
         throw wb::InputError(examples.string(), 0, "no sample plant (examples/*.yaml) here");
 
@@ -47,7 +48,7 @@ int DemoCommand(const DemoOptions& options) {
     RefuseLink(kb);
     for (const std::string& plant : plants)
         RefuseLink((fs::path(workdir) / fs::path(plant).stem()).string());
-    BuildDatabaseFolder(YamlFilesIn(kb_yaml.string()), kb);
+    BuildDatabaseFolder(tools::YamlFilesIn(kb_yaml.string()), kb);
     if (!options.quiet) std::fprintf(stderr, "matsel: knowledge base built in %s\n", kb.c_str());
 
     std::string log;

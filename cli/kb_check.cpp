@@ -1,6 +1,6 @@
-// The knowledge-base checker (kb_check.h). Rule lines and default ranges come checked by the
-// engine's own parser (kb_rule_texts.h); the other text checks follow the engine's reading of
-// each text: temperature limits as the limit filter reads them, equivalents one per line.
+// The knowledge-base checker (kb_check.h). Rule lines and default ranges are checked by
+// kb_rule_check.h; the other text checks follow the engine's reading of each text:
+// temperature limits as the limit filter reads them, equivalents one per line.
 #include "kb_check.h"
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "core/rule_text.h"
 #include "core/text.h"
 #include "host/qv_odb.h"
+#include "kb_rule_check.h"
 #include "value_checks.h"
 #include "workbench.h"
 #include "yaml_positions.h"
@@ -126,9 +127,8 @@ bool InheritedText(const Database& db, const std::string& object, const char* sl
 
 class Checker {
 public:
-    Checker(const std::string& dir, bool all, const YamlPositions* positions,
-            const std::vector<KbFinding>& parsed)
-        : dir_(dir), all_(all), positions_(positions), parsed_(parsed) {
+    Checker(const std::string& dir, bool all, const YamlPositions* positions)
+        : dir_(dir), all_(all), positions_(positions) {
         for (const core::DatabaseCheck& check : core::kDatabaseChecks)
             dbs_.emplace(check.name, ReadDatabase(dir, check.name));
         dbs_.emplace(core::kCladdingDatabase.name, ReadDatabase(dir, core::kCladdingDatabase.name));
@@ -242,24 +242,13 @@ private:
         }
         for (const Object& object : db.objects) {
             if (!core::IsCorrosionObjectName(object.name)) continue;
-            // Default ranges and rule texts: what the engine's own parser reported.
-            for (const KbFinding& finding : parsed_)
-                if (finding.database == db.name && finding.object == object.name)
-                    Add(finding.database, finding.object, finding.slot, finding.line,
-                        finding.message);
+            for (const KbFinding& finding : CheckCorrosionTexts(db.path, object.name))
+                Add(finding.database, finding.object, finding.slot, finding.line,
+                    finding.message);
             for (const std::string& slot : object.slots) {
                 if (core::IsReservedCorrosionSlot(slot.c_str())) continue;
                 Note(slot, Mention::kPlate, "MATERIAL", object.name, slot, 0);
             }
-        }
-        // Anything the parser reported on an object the loop above does not visit.
-        for (const KbFinding& finding : parsed_) {
-            bool visited = false;
-            for (const Object& object : db.objects)
-                visited = visited ||
-                          (finding.object == object.name && core::IsCorrosionObjectName(object.name));
-            if (!visited)
-                Add(finding.database, finding.object, finding.slot, finding.line, finding.message);
         }
     }
 
@@ -430,7 +419,6 @@ private:
     std::string dir_;
     bool all_;
     const YamlPositions* positions_;
-    const std::vector<KbFinding>& parsed_;
     std::map<std::string, Database> dbs_;
     std::vector<KbFinding> findings_;
     std::vector<std::pair<std::string, Mention>> mentions_;
@@ -440,9 +428,8 @@ private:
 }  // namespace
 
 std::vector<KbFinding> CheckKnowledgeBase(const std::string& db_dir, bool all_databases,
-                                          const YamlPositions* positions,
-                                          const std::vector<KbFinding>& parsed) {
-    return Checker(db_dir, all_databases, positions, parsed).Run();
+                                          const YamlPositions* positions) {
+    return Checker(db_dir, all_databases, positions).Run();
 }
 
 }  // namespace cli

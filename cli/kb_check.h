@@ -3,10 +3,9 @@
 // without a word to the user: rule lines the engine would trace as malformed, or read
 // differently from what they seem to say; grades not on the scale; default ranges and
 // temperature limits that do not parse; equivalents, representative chemicals and selection
-// logic that name nothing; materials that cannot be priced. The rule texts and default ranges
-// are read by the engine's own parser in matsel-tools (kb_rule_texts.h), whose findings are
-// passed in; the few other texts (limits, equivalents, rates) are read here the way the engine
-// reads them, so that a finding says what the engine would do with the text.
+// logic that name nothing; materials that cannot be priced. Every text is read by the core
+// room's reading rules, the ones the engine reads it by (rule texts and default ranges in
+// kb_rule_check.h), so that a finding says what the engine would do with the text.
 #pragma once
 
 #include <string>
@@ -30,10 +29,8 @@ struct KbFinding {
 
 // Checks the knowledge base in db_dir. With all_databases, a database of the knowledge base
 // that is missing is a finding; without (a chosen set of files), checks that need a missing
-// database are left out. positions may be null. parsed: the findings of the engine's parser on
-// MATERIAL's rule texts and default ranges, listed in MATERIAL's place with their positions.
+// database are left out. positions may be null.
 std::vector<KbFinding> CheckKnowledgeBase(const std::string& db_dir, bool all_databases,
-                                          const YamlPositions* positions,
-                                          const std::vector<KbFinding>& parsed);
+                                          const YamlPositions* positions);
 
 }  // namespace cli

@@ -12,7 +12,7 @@
 #include "common.h"
 #include "databases.h"
 #include "kb_check.h"
-#include "kb_rule_texts.h"
+#include "tools/kb_folder.h"
 #include "workbench.h"
 #include "yaml_positions.h"
 
@@ -55,7 +55,7 @@ std::vector<KbFinding> CheckYaml(const std::vector<std::string>& files, bool all
     LoadDatabases(files, temp.Path());
     YamlPositions positions;
     for (const std::string& file : files) positions.AddFile(fs::path(file).stem().string(), file);
-    return CheckKnowledgeBase(temp.Path(), all, &positions, ParseRuleTexts(temp.Path()));
+    return CheckKnowledgeBase(temp.Path(), all, &positions);
 }
 
 }  // namespace
@@ -74,11 +74,11 @@ int KbCheckCommand(const KbCheckOptions& options) {
     if (inputs.size() == 1 && fs::is_directory(inputs[0], ec)) {
         const std::string& dir = inputs[0];
         checked = dir;
-        std::vector<std::string> yaml = YamlFilesIn(dir);
-        if (!yaml.empty() && !fs::exists(fs::path(dir) / "DESCRIP", ec))
-            findings = CheckYaml(yaml, true);
+        const tools::KnowledgeBaseContents contents = tools::ReadKnowledgeBaseFolder(dir);
+        if (!contents.yaml.empty())
+            findings = CheckYaml(contents.yaml, true);
         else
-            findings = CheckKnowledgeBase(dir, true, nullptr, ParseRuleTexts(dir));
+            findings = CheckKnowledgeBase(dir, true, nullptr);
     } else {
         for (const std::string& input : inputs) {
             if (fs::is_directory(input, ec))

@@ -13,7 +13,7 @@
 
 #include "common.h"
 #include "core/entry_line.h"
-#include "engine_rules.h"
+#include "core/process_rules.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
 #include "workbench.h"
@@ -113,7 +113,7 @@ public:
     // A stream or simulation-case object's values: the slots a run reads, and its fluid.
     void StreamValues(const YAML::Node& object, const std::string& what, bool own_values) {
         YAML::Node slots = object["slots"];
-        const std::vector<std::string>& known = rules::StreamSlots();
+        const std::vector<std::string> known{core::kStreamTemperatureSlot, core::kStreamFluidSlot};
         bool has_temperature = false, has_fluid = false;
         if (slots && slots.IsMap())
             for (auto it = slots.begin(); it != slots.end(); ++it) {
@@ -144,7 +144,7 @@ public:
 
     void Fluid(const YAML::Node& value, const std::string& what) {
         if (!value.IsScalar()) return;
-        const std::string fluid = rules::NormaliseFluid(value.Scalar());
+        const std::string fluid = core::NormaliseFluid(value.Scalar());
         if (!kb_.Has("MATERIAL")) return;
         if (kb_.HasObject("MATERIAL", fluid + " - Corrosion")) return;
         std::string chemical;
@@ -179,9 +179,9 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
     const YAML::Node criteria = root["criteria"];
     std::vector<std::string> defaults;
     if (!criteria || !criteria["Desired Objective"])
-        defaults.push_back(std::string("objective ") + rules::kDefaultObjective);
+        defaults.push_back(std::string("objective ") + core::kDefaultObjective);
     if (!criteria || !criteria["Maximum Life of Equipment"])
-        defaults.push_back("equipment life " + std::to_string(rules::kDefaultLifeYears) + " years");
+        defaults.push_back("equipment life " + std::to_string(core::kDefaultLifeYears) + " years");
     if (!defaults.empty()) {
         std::string taken;
         for (const std::string& d : defaults) taken += (taken.empty() ? "" : " and ") + d;
@@ -248,7 +248,7 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                         if (sides.empty() || port.empty()) continue;
                         bool counts = false, differs_in_case = false;
                         for (const std::string& side : sides) {
-                            counts = counts || rules::PortCountsForSide(port, side);
+                            counts = counts || core::PortCountsForSide(port, core::SideWord(side));
                             differs_in_case =
                                 differs_in_case ||
                                 (Lower(side).find("shell") != std::string::npos &&

@@ -1,11 +1,10 @@
 // matsel-tools: the commands that need the module's internals, in a program of their own (the
 // matsel program itself only loads the module by its one exported name). It links the module's
 // static core and the workbench, installs a trace sink and calls the core's entry directly.
-// matsel starts it for "matsel explain" and for the rule-text part of "matsel kb check".
+// matsel starts it for "matsel explain", "matsel kb export" and the plant report's conditions.
 //
 //   matsel-tools explain --project P --component NAME [--slot S] [--json] [--kb DIR]
 //                        [--workdir DIR] [--set NAME=VALUE]...
-//   matsel-tools kb-rules DIR [--tsv] [--out FILE]
 //   matsel-tools conditions --project P --msresult FILE --out FILE [--kb DIR] [--workdir DIR]
 //                           [--shard K/N]
 //   matsel-tools kb-export DIR [--fluid F] [--units C|F]
@@ -21,7 +20,6 @@
 #include "explain_run.h"
 #include "kb_export.h"
 #include "kb_folder.h"
-#include "kb_rule_check.h"
 #include "report_conditions.h"
 #include "unselected_entries.h"
 #include "workbench.h"
@@ -73,44 +71,6 @@ int Unselected(tools::ExplainOptions options, const std::vector<std::string>& co
     return 0;
 }
 
-// A YAML knowledge base is built into a temporary folder first.
-int KbRules(const std::string& dir, bool tsv, const std::string& out_file) {
-    std::vector<tools::KbFinding> findings;
-    try {
-        const fs::path build = fs::temp_directory_path() /
-                               ("matsel-kb-rules-" + std::to_string(std::random_device{}()));
-        struct Cleanup {
-            fs::path path;
-            ~Cleanup() {
-                wb::Host::Get().Reset();
-                std::error_code ec;
-                fs::remove_all(path, ec);
-            }
-        } cleanup{build};
-        findings = tools::CheckRuleTexts(tools::KnowledgeBaseFolder(dir, "", build.string(), "MATERIAL"));
-    } catch (const std::exception& e) {
-        std::cerr << "matsel kb check: " << e.what() << "\n";
-        return 2;
-    }
-    std::string text;
-    if (tsv) {
-        text = tools::FindingsToTsv(findings);
-    } else {
-        for (const tools::KbFinding& f : findings) text += tools::FormatFinding(f) + "\n";
-    }
-    if (out_file.empty()) {
-        std::cout << text;
-    } else {
-        std::ofstream out(out_file, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::cerr << "matsel kb check: cannot write " << out_file << "\n";
-            return 2;
-        }
-    }
-    return findings.empty() ? 0 : 1;
-}
-
 // The corrosion table of a knowledge base on stdout (a YAML knowledge base built first).
 int KbExport(const std::string& dir, const std::string& fluid, const std::string& units) {
     try {
@@ -157,17 +117,6 @@ int main(int argc, char** argv) {
                         "Where the knowledge base is looked for without --kb (nothing is "
                         "written there)");
     explain->add_option("--set", settings, "Installation setting NAME=VALUE");
-
-    std::string kb_dir;
-    CLI::App* kb_rules = app.add_subcommand(
-        "kb-rules", "Parses every rule text and default range of MATERIAL with the engine's "
-                    "parser and lists each diagnostic with its place.");
-    kb_rules->add_option("DIR", kb_dir, "Knowledge base: a folder of databases or YAML files")
-        ->required();
-    bool tsv = false;
-    std::string out_file;
-    kb_rules->add_flag("--tsv", tsv, "Tab-separated fields (for the matsel program)");
-    kb_rules->add_option("--out", out_file, "Write the findings to FILE instead of stdout");
 
     tools::ConditionsOptions conditions;
     std::string conditions_out;
@@ -263,6 +212,5 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (*kb_export) return KbExport(export_dir, export_fluid, export_units);
-    return KbRules(kb_dir, tsv, out_file);
+    return KbExport(export_dir, export_fluid, export_units);
 }

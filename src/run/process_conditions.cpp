@@ -4,6 +4,7 @@
 // simulation-case object of the same name (types 3005 and 3205, classes 705 and 905).
 #include <memory>
 
+#include "core/process_rules.h"
 #include "core/run_status.h"
 #include "engine/trace.h"
 #include "entry/selection_job.h"
@@ -11,14 +12,6 @@
 #include "core/text.h"
 
 namespace {
-
-// "Steam" for any text with Steam/steam, else "Water - Neutral" for any with Water/water,
-// else the text unchanged (case-sensitive tests).
-std::string NormaliseFluid(const std::string& fluid) {
-    if (core::Contains(fluid, "Steam") || core::Contains(fluid, "steam")) return "Steam";
-    if (core::Contains(fluid, "Water") || core::Contains(fluid, "water")) return "Water - Neutral";
-    return fluid;
-}
 
 // Temperature converted to DEG F (0 when it cannot be read) and the normalised primary fluid
 // ("Water" when it cannot be read) of one stream object.
@@ -29,16 +22,16 @@ void ReadStreamValues(const CqvValueObject& object, std::string& fluid, double& 
     double stream_temperature = 0;
     double number = 0;
     std::string units;
-    const bool temperature_read = object.GetValueWithInheritance("Temperature", number, units);
+    const bool temperature_read = object.GetValueWithInheritance(core::kStreamTemperatureSlot, number, units);
     if (temperature_read) {
         std::string work;
         units_adjust(units.c_str(), "DEG F", &number, &stream_temperature, work, "", "b");
     }
     std::string stream_fluid;
     const bool fluid_read =
-        object.GetValueWithInheritance("Primary fluid component", stream_fluid, nullptr);
-    if (!fluid_read) stream_fluid = "Water";
-    const std::string normalised = NormaliseFluid(stream_fluid);
+        object.GetValueWithInheritance(core::kStreamFluidSlot, stream_fluid, nullptr);
+    if (!fluid_read) stream_fluid = core::kUnreadStreamFluid;
+    const std::string normalised = core::NormaliseFluid(stream_fluid);
     units_close();
     if (trace) {
         trace->opened = true;
@@ -68,7 +61,7 @@ void TraceConnection(engine::TraceSink* sink, int i, const char* name, const cha
     t.best_before = best;
     t.outcome = t.stream.empty()                               ? ConnectionTrace::kNoName
                 : t.port_function.empty()                      ? ConnectionTrace::kNoPortFunction
-                : chosen && !core::Contains(t.port_function, chosen) ? ConnectionTrace::kOtherSide
+                : !core::PortCountsForSide(t.port_function, chosen) ? ConnectionTrace::kOtherSide
                 : fluid.empty()                                ? ConnectionTrace::kNoFluid
                 : temperature > best                           ? ConnectionTrace::kHottest
                                                                : ConnectionTrace::kNotHotter;
@@ -105,8 +98,7 @@ int CSelectionJob::GetProcessConditions(const char* side_text, std::string& flui
     }
 
     const std::string side = side_text ? side_text : "";
-    const char* chosen = core::Contains(side, "Shell") ? "Shell" : core::Contains(side, "Tube") ? "Tube"
-                                                                                     : nullptr;
+    const char* chosen = core::SideWord(side);
     engine::TraceSink* sink = engine::GetTraceSink();
     double best = 0.0;
     for (int i = 0; i < names.GetLength(); ++i) {
@@ -118,7 +110,7 @@ int CSelectionJob::GetProcessConditions(const char* side_text, std::string& flui
         }
         double stream_temperature = 0.0;
         std::string stream_fluid;
-        if (!chosen || core::Contains(port_function, chosen))
+        if (core::PortCountsForSide(port_function, chosen))
             GetStreamConditions(name, stream_fluid, stream_temperature);
         if (sink)
             TraceConnection(sink, i, name, port_function, stream_temperature, stream_fluid, best,

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/process_rules.h"
 #include "core/run_status.h"
 #include "core/component_codes.h"
 #include "entry/selection_job.h"
@@ -26,13 +27,13 @@ int CSelectionJob::ReadProjectCriteria() {
     units_open();
     std::string objective;
     if (!pxl_get_criteria_value_c("Global", "Desired Objective", objective) || objective.empty())
-        desired_class_ = "C";
+        desired_class_ = core::kDefaultObjective;
     else
         desired_class_ = objective;
     double life = 0;
     if (!pxl_get_and_adjust_criteria_n("Global", "Maximum Life of Equipment", &life, "Year") ||
         !(life > 0))
-        equipment_life_ = 5;
+        equipment_life_ = core::kDefaultLifeYears;
     else if (life >= static_cast<double>(INT_MAX))
         equipment_life_ = INT_MAX;
     else

@@ -1,16 +1,33 @@
-// The rule-text check through the engine's own parser: each planted fault of a small MATERIAL
-// is reported once, with its object, slot and line; what the engine reads without a fault is
-// not reported; the bundled knowledge base is clean.
+// matsel kb check on rule texts and default ranges, read as a run reads them: each planted
+// fault of a small MATERIAL is reported once, with its object, slot and line; what the engine
+// reads without a fault is not reported; a line of the same grade as an earlier line of the
+// same material, with a window that overlaps the earlier one's, is reported with the earlier
+// line, and lines that only meet at an end, differ in grade or concentration, or stand in
+// another material or object are not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "kb_rule_check.h"
+#include "cli/cli_support.h"
 #include "support/fixture.h"
-#include "workbench.h"
 
 namespace {
+
+// The findings of `matsel kb check` on MATERIAL alone (given as dir/MATERIAL.yaml) that name a
+// corrosion object, without their file:line lead.
+std::vector<std::string> CorrosionFindings(const std::string& dir, const std::string& material) {
+    fixture::WriteFile(dir + "/MATERIAL.yaml", material);
+    const clitest::Ran ran = clitest::Matsel({"kb", "check", "MATERIAL.yaml"}, dir);
+    EXPECT_NE(ran.exit_code, 2) << ran.err;
+    std::vector<std::string> findings;
+    for (const std::string& line : clitest::Lines(ran.out)) {
+        if (line.find(" - Corrosion\"") == std::string::npos) continue;
+        const std::size_t lead = line.find(": MATERIAL ");
+        findings.push_back(lead == std::string::npos ? line : line.substr(lead + 2));
+    }
+    return findings;
+}
 
 const char* kMaterial = R"(objects:
   - name: Corrosion Rates - Plate
@@ -47,13 +64,9 @@ const char* kMaterial = R"(objects:
       Concentration: [a, b]
 )";
 
-TEST(KbRules, EachPlantedFaultOnceWithItsPlace) {
+TEST(KbRuleCheck, EachPlantedFaultOnceWithItsPlace) {
     fixture::TempDir dir;
-    wb::Host::Get().Reset();
-    fixture::WriteDatabases(dir.Path(), {{"MATERIAL", kMaterial}});
-    std::vector<std::string> lines;
-    for (const tools::KbFinding& f : tools::CheckRuleTexts(dir.Path()))
-        lines.push_back(tools::FormatFinding(f));
+    const std::vector<std::string> lines = CorrosionFindings(dir.Path(), kMaterial);
     const std::vector<std::string> expected = {
         R"x(MATERIAL "Acid - Corrosion" slot "Temperature": the text after the first number is ignored: "F")x",
         R"x(MATERIAL "Acid - Corrosion" slot "BAD" line 1: grade "c" is not written as on the scale ("C"): the line can match but places the material in no grade list)x",
@@ -78,37 +91,47 @@ TEST(KbRules, EachPlantedFaultOnceWithItsPlace) {
     for (const std::string& line : lines) all += line + "\n";
     EXPECT_EQ(lines.size(), expected.size()) << all;
     EXPECT_EQ(all.find("\"GOOD\""), std::string::npos) << all;
-    wb::Host::Get().Reset();
 }
 
-TEST(KbRules, FindingsSurviveTheTabSeparatedForm) {
-    const std::vector<tools::KbFinding> findings = {
-        {"MATERIAL", "A\tB - Corrosion", "S\\1", 3, "x\ny\r", "Expecting \"(\""},
-        {"MATERIAL", "", "", 0, "", "missing"},
-    };
-    const std::vector<tools::KbFinding> back =
-        tools::FindingsFromTsv(tools::FindingsToTsv(findings));
-    ASSERT_EQ(back.size(), findings.size());
-    for (size_t i = 0; i < findings.size(); ++i) {
-        EXPECT_EQ(back[i].object, findings[i].object) << i;
-        EXPECT_EQ(back[i].slot, findings[i].slot) << i;
-        EXPECT_EQ(back[i].line, findings[i].line) << i;
-        EXPECT_EQ(back[i].text, findings[i].text) << i;
-        EXPECT_EQ(back[i].message, findings[i].message) << i;
-    }
-}
+const char* kRepeats = R"(objects:
+  - name: Acid - Corrosion
+    slots:
+      Temperature: 20 to 300
+      Concentration: 0 to 100
+      SAME: "C++\nC++\nC++"
+      OVERLAP: "B -[(50,0),(150,100)]\nB -[(100,0),(200,100)]"
+      MEET: "B -[(50,0),(100,100)]\nB -[(100,0),(200,100)]"
+      POINT: "B -[(80,100)]\nB -[(50,0),(150,100)]"
+      GRADES: "B\nC\nB+"
+      CASE: "C\nc"
+      DEFAULT: "A\nB\nA -[(20,0),(30,100)]\nA"
+      CONCENTRATION: "B -[(50,0),(150,40)]\nB -[(50,60),(150,100)]"
+      BACKWARDS: "B -[(300,0),(200,100)]\nB -[(300,0),(200,100)]"
+  - name: Base - Corrosion
+    slots:
+      Temperature: 20 to 300
+      Concentration: 0 to 100
+      SAME: C++
+      OTHER: C++
+)";
 
-TEST(KbRules, BundledKnowledgeBaseIsClean) {
+TEST(DuplicateRuleLines, EachRepeatedLineNamedWithTheLineItRepeats) {
     fixture::TempDir dir;
-    wb::Host::Get().Reset();
-    for (const auto& entry : std::filesystem::directory_iterator(fixture::SourceDir() + "/kb"))
-        if (entry.path().filename() == "MATERIAL.yaml")
-            wb::LoadObjectDatabaseFile(entry.path().string(), dir.Path());
-    std::string all;
-    for (const tools::KbFinding& f : tools::CheckRuleTexts(dir.Path()))
-        all += tools::FormatFinding(f) + "\n";
-    EXPECT_EQ(all, "");
-    wb::Host::Get().Reset();
+    std::vector<std::string> repeats;
+    for (const std::string& line : CorrosionFindings(dir.Path(), kRepeats)) {
+        const std::size_t at = line.find(": repeats grade");
+        if (at == std::string::npos) continue;
+        repeats.push_back(line.substr(0, line.find(" (", at)));
+    }
+    const std::vector<std::string> expected = {
+        R"x(MATERIAL "Acid - Corrosion" slot "SAME" line 2: repeats grade "C++" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "SAME" line 3: repeats grade "C++" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "OVERLAP" line 2: repeats grade "B" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "POINT" line 2: repeats grade "B" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "DEFAULT" line 3: repeats grade "A" of line 1 for an overlapping window)x",
+        R"x(MATERIAL "Acid - Corrosion" slot "DEFAULT" line 4: repeats grade "A" of line 1 for an overlapping window)x",
+    };
+    EXPECT_EQ(repeats, expected);
 }
 
 }  // namespace

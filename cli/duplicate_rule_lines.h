@@ -11,9 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/trace.h"
+#include "core/rule_text.h"
 
-namespace tools {
+namespace cli {
+
+// A number as the knowledge-base check's messages write it: "%g" in the C locale, "nan",
+// "inf" or "-inf" for the numbers that are none.
+std::string CheckNumber(double value);
 
 // Fed the lines of one rule text in order; the cost of each line does not grow with the number
 // of lines that repeat it (a text may hold thousands of copies of one line).
@@ -27,14 +31,14 @@ public:
     // point; windows running backwards overlap nothing), naming the first line with the same
     // window, else the first line whose window overlaps.
     std::optional<std::string> Repeats(int line, const std::string& grade,
-                                       const engine::Range& temperature,
-                                       const engine::Range& concentration);
+                                       const core::Range& temperature,
+                                       const core::Range& concentration);
 
 private:
     struct Window {
         int line;
-        engine::Range temperature;
-        engine::Range concentration;
+        core::Range temperature;
+        core::Range concentration;
     };
     // Per grade: the first line of each distinct window, in line order.
     std::map<std::string, std::vector<Window>> windows_;
@@ -42,4 +46,4 @@ private:
     std::unordered_map<std::string, int> first_line_;
 };
 
-}  // namespace tools
+}  // namespace cli

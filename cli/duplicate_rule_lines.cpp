@@ -1,14 +1,21 @@
 #include "duplicate_rule_lines.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "explain_analysis.h"
+#include "c_number.h"
 
-namespace tools {
+namespace cli {
+
+std::string CheckNumber(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    return wb::num::FormatG(value);
+}
 
 namespace {
 
-bool Overlap(const engine::Range& a, const engine::Range& b) {
+bool Overlap(const core::Range& a, const core::Range& b) {
     if (a.low > a.high || b.low > b.high) return false;
     const double low = std::max(a.low, b.low);
     const double high = std::min(a.high, b.high);
@@ -16,15 +23,15 @@ bool Overlap(const engine::Range& a, const engine::Range& b) {
 }
 
 // The exact bytes of the numbers, so that only equal windows share a key.
-std::string Key(const std::string& grade, const engine::Range& t, const engine::Range& c) {
+std::string Key(const std::string& grade, const core::Range& t, const core::Range& c) {
     const double numbers[] = {t.low, t.high, c.low, c.high};
     std::string key(reinterpret_cast<const char*>(numbers), sizeof numbers);
     return key + grade;
 }
 
-std::string Windows(const engine::Range& t, const engine::Range& c) {
-    return "temperature " + Num(t.low) + " to " + Num(t.high) + " F, concentration " +
-           Num(c.low) + " to " + Num(c.high);
+std::string Windows(const core::Range& t, const core::Range& c) {
+    return "temperature " + CheckNumber(t.low) + " to " + CheckNumber(t.high) + " F, concentration " +
+           CheckNumber(c.low) + " to " + CheckNumber(c.high);
 }
 
 }  // namespace
@@ -35,8 +42,8 @@ void DuplicateRuleLines::Clear() {
 }
 
 std::optional<std::string> DuplicateRuleLines::Repeats(int line, const std::string& grade,
-                                                       const engine::Range& temperature,
-                                                       const engine::Range& concentration) {
+                                                       const core::Range& temperature,
+                                                       const core::Range& concentration) {
     int earlier = 0;
     auto [same, added] = first_line_.emplace(Key(grade, temperature, concentration), line);
     if (!added) {
@@ -58,4 +65,4 @@ std::optional<std::string> DuplicateRuleLines::Repeats(int line, const std::stri
            "twice; remove the line or make the windows meet without overlapping";
 }
 
-}  // namespace tools
+}  // namespace cli

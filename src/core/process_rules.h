@@ -1,0 +1,34 @@
+// The run's rules for a component's process conditions and its project criteria, written once
+// for the module (run/process_conditions.cpp, run/setup.cpp) and for the plant checks of the
+// command line, which judge a plant the way a run will: the stream slots read, how a stream's
+// fluid is normalised, which connectors count for a side, and what a missing criterion becomes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// The stream slots the process conditions read (with inheritance).
+inline constexpr const char* kStreamTemperatureSlot = "Temperature";
+inline constexpr const char* kStreamFluidSlot = "Primary fluid component";
+// The fluid of a stream whose fluid slot cannot be read.
+inline constexpr const char* kUnreadStreamFluid = "Water";
+
+// The fluid as graded: any text holding "Steam" or "steam" is "Steam", else any holding "Water"
+// or "water" is "Water - Neutral", else the text unchanged (case-sensitive tests).
+std::string NormaliseFluid(const std::string& fluid);
+
+// The side word an entry's side text picks: "Shell" when the text holds it, else "Tube" when it
+// holds that, else null (every connector counts).
+const char* SideWord(std::string_view side_text);
+// True when a connector with this port function counts for the side word (null: every side).
+// An empty port function counts for none.
+bool PortCountsForSide(std::string_view port_function, const char* side_word);
+
+// What a run takes when the project criteria leave them out (or give an empty objective, or a
+// life that is not above zero).
+inline constexpr const char* kDefaultObjective = "C";
+inline constexpr int kDefaultLifeYears = 5;
+
+}  // namespace core
