@@ -6,11 +6,14 @@ set(MATSEL_DEPS_DIR "${CMAKE_SOURCE_DIR}/build/_deps" CACHE PATH
     "Sources fetched by tools/deps for the Windows build")
 set(MATSEL_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources (Debian's googletest)")
 set(MATSEL_CLI11_INCLUDE_DIR "/usr/include" CACHE PATH "Folder holding CLI/CLI.hpp (Debian's libcli11-dev)")
+set(MATSEL_NLOHMANN_JSON_INCLUDE_DIR "/usr/include" CACHE PATH
+    "Folder holding nlohmann/json.hpp (Debian's nlohmann-json3-dev)")
 
 foreach(required
     "${MATSEL_DEPS_DIR}/sqlite-amalgamation/sqlite3.c"
     "${MATSEL_DEPS_DIR}/yaml-cpp/CMakeLists.txt"
-    "${MATSEL_CLI11_INCLUDE_DIR}/CLI/CLI.hpp")
+    "${MATSEL_CLI11_INCLUDE_DIR}/CLI/CLI.hpp"
+    "${MATSEL_NLOHMANN_JSON_INCLUDE_DIR}/nlohmann/json.hpp")
   if(NOT EXISTS "${required}")
     message(FATAL_ERROR "${required} is missing: run tools/deps first")
   endif()
@@ -54,6 +57,13 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${matsel_saved_compile_opti
 file(COPY "${MATSEL_CLI11_INCLUDE_DIR}/CLI" DESTINATION "${CMAKE_BINARY_DIR}/_deps/cli11/include")
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE "${CMAKE_BINARY_DIR}/_deps/cli11/include")
+
+# nlohmann-json is header-only too: its folder alone is copied, for the same reason.
+file(COPY "${MATSEL_NLOHMANN_JSON_INCLUDE_DIR}/nlohmann"
+     DESTINATION "${CMAKE_BINARY_DIR}/_deps/nlohmann-json/include")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE
+                           "${CMAKE_BINARY_DIR}/_deps/nlohmann-json/include")
 
 # The programs reach the build machine's paths (the source tree, the built programs), compiled
 # into the tests and the demo, through Wine's drive Z:, whatever the current drive is.

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "json_value.h"
 #include "json_writer.h"
 
 namespace {
@@ -32,10 +32,10 @@ TEST(JsonWriter, TextsRoundTrip) {
         j.BeginObject();
         j.Field(c.in, c.in);  // keys are escaped too
         j.EndObject();
-        const json_test::Value v = json_test::Parse(out.str());
-        ASSERT_EQ(v.members.size(), 1u) << out.str();
-        EXPECT_EQ(v.members[0].first, c.out) << out.str();
-        EXPECT_EQ(v.members[0].second.text, c.out) << out.str();
+        const nlohmann::json v = nlohmann::json::parse(out.str());
+        ASSERT_EQ(v.size(), 1u) << out.str();
+        EXPECT_EQ(v.begin().key(), c.out) << out.str();
+        EXPECT_EQ(v.begin().value(), c.out) << out.str();
     }
 }
 
@@ -56,9 +56,9 @@ TEST(JsonWriter, NumbersAndStructure) {
     j.EndArray();
     EXPECT_TRUE(j.Done());
     EXPECT_EQ(out.str(), "[0.1,0.9025,-1e-300,1e+300,3,0,null,null,-42,true,null,{},[]]");
-    const json_test::Value v = json_test::Parse(out.str());
-    EXPECT_EQ(v[1].number, 0.9025);
-    EXPECT_EQ(v[2].number, -1e-300);
+    const nlohmann::json v = nlohmann::json::parse(out.str());
+    EXPECT_EQ(v.at(1).get<double>(), 0.9025);
+    EXPECT_EQ(v.at(2).get<double>(), -1e-300);
 }
 
 TEST(JsonWriter, MisuseThrows) {
