@@ -1,7 +1,7 @@
 // The text of the --json outputs (explain, results, compare, check): each document is built as
 // an nlohmann::ordered_json, whose members keep the order they were added in, and written here
 // so that every output shares one layout and one number form. nlohmann's own dump() is used
-// for strings, integers, booleans and null; numbers with a fraction part are written here
+// for strings, integers, booleans and null; floating-point numbers are written here
 // instead, in the shortest form that reads back exactly (C notation, as the stored results and
 // the reports print them: 3 and 1e+05 where dump() writes 3.0 and 100000.0).
 #pragma once
