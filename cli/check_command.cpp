@@ -12,6 +12,7 @@
 #include "databases.h"
 #include "plant_check.h"
 #include "tools/kb_folder.h"
+#include "tools/json_text.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
@@ -33,20 +34,6 @@ struct TempFolder {
         fs::remove_all(path, ec);
     }
 };
-
-std::string Json(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\', out += c;
-        else if (c == '\n') out += "\\n";
-        else if (static_cast<unsigned char>(c) < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out += buffer;
-        } else out += c;
-    }
-    return out + "\"";
-}
 
 }  // namespace
 
@@ -83,13 +70,19 @@ int CheckCommand(const CheckOptions& options) {
         PreRunChecks(options.project, options.kb.empty() ? "" : Absolute(options.kb),
                      options.workdir, components);
     if (options.json) {
-        std::cout << "{\"project\": " << Json(options.project) << ", \"findings\": [";
-        for (std::size_t i = 0; i < findings.size(); ++i)
-            std::cout << (i ? ", " : "") << "{\"where\": " << Json(findings[i].where)
-                      << ", \"component\": " << Json(findings[i].component)
-                      << ", \"level\": \"warning\", \"message\": " << Json(findings[i].message)
-                      << "}";
-        std::cout << "]}\n";
+        tools::Json list = tools::Json::array();
+        for (const PlantFinding& finding : findings) {
+            tools::Json entry;
+            entry["where"] = finding.where;
+            entry["component"] = finding.component;
+            entry["level"] = "warning";
+            entry["message"] = finding.message;
+            list.push_back(std::move(entry));
+        }
+        tools::Json doc;
+        doc["project"] = options.project;
+        doc["findings"] = std::move(list);
+        std::cout << tools::JsonText(doc, tools::JsonLayout::kOneLine) << "\n";
     } else {
         for (const PlantFinding& finding : findings) std::cout << finding.Text() << "\n";
         std::fprintf(stderr, "matsel: %s: %zu warning(s)\n", options.project.c_str(),

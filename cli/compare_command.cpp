@@ -14,7 +14,7 @@
 #include "common.h"
 #include "compare_runs.h"
 #include "report_source.h"
-#include "tools/json_writer.h"
+#include "tools/json_text.h"
 #include "tools/kb_folder.h"
 
 namespace cli {
@@ -130,24 +130,21 @@ std::vector<RunChange> CompareRuns(const std::string& a, const std::string& b) {
 
 void PrintChanges(const std::vector<RunChange>& changes, bool json, bool candidates_compared) {
     if (json) {
-        tools::JsonWriter w(std::cout);
-        w.BeginObject();
-        w.Field("changed", !changes.empty());
-        w.Field("candidates_compared", candidates_compared);
-        w.Key("changes");
-        w.BeginArray();
+        tools::Json list = tools::Json::array();
         for (const RunChange& c : changes) {
-            w.BeginObject();
-            w.Field("component", c.component);
-            w.Field("slot", c.slot);
-            w.Field("what", c.what);
-            w.Field("before", c.before);
-            w.Field("after", c.after);
-            w.EndObject();
+            tools::Json change;
+            change["component"] = c.component;
+            change["slot"] = c.slot;
+            change["what"] = c.what;
+            change["before"] = c.before;
+            change["after"] = c.after;
+            list.push_back(std::move(change));
         }
-        w.EndArray();
-        w.EndObject();
-        std::cout << "\n";
+        tools::Json doc;
+        doc["changed"] = !changes.empty();
+        doc["candidates_compared"] = candidates_compared;
+        doc["changes"] = std::move(list);
+        std::cout << tools::JsonText(doc) << "\n";
         return;
     }
     if (changes.empty()) {

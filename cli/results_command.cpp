@@ -29,7 +29,7 @@
 #include "report_source.h"
 #include "core/msresult.h"
 #include "report_files.h"
-#include "tools/json_writer.h"
+#include "tools/json_text.h"
 #include "workbench.h"
 
 namespace fs = std::filesystem;
@@ -58,26 +58,22 @@ std::string ValueText(const core::SlotValueRead& value) {
     return value.text;
 }
 
-void WriteValue(tools::JsonWriter& json, const core::SlotValueRead& value, const char* name_key) {
-    json.BeginObject();
-    json.Key(name_key);
-    json.String(value.name);
+tools::Json Value(const core::SlotValueRead& value, const char* name_key) {
+    tools::Json json;
+    json[name_key] = value.name;
     switch (value.kind) {
         case core::SlotValueRead::kNumber:
-            json.Key("value");
-            json.Number(value.number);
-            json.Key("units");
-            json.String(value.units);
+            json["value"] = value.number;
+            json["units"] = value.units;
             break;
         case core::SlotValueRead::kList:
-            json.StringArray("list", value.list);
+            json["list"] = value.list;
             break;
         case core::SlotValueRead::kText:
-            json.Key("text");
-            json.String(value.text);
+            json["text"] = value.text;
             break;
     }
-    json.EndObject();
+    return json;
 }
 
 std::string Money(double value, const std::string& units) {
@@ -88,45 +84,40 @@ std::string AllowanceText(const Candidate& c) {
     return wb::num::FormatG(c.allowance) + (c.allowance_units.empty() ? "" : " " + c.allowance_units);
 }
 
-void NumberOrNull(tools::JsonWriter& json, const char* key, bool present, double value) {
-    json.Key(key);
-    if (present)
-        json.Number(value);
-    else
-        json.Null();
+tools::Json NumberOrNull(bool present, double value) {
+    return present ? tools::Json(value) : tools::Json(nullptr);
 }
 
-void WriteCosts(tools::JsonWriter& json, const std::vector<SlotCosts>& costs) {
-    json.BeginArray();
+tools::Json TextOrNull(const std::string& text) {
+    return text.empty() ? tools::Json(nullptr) : tools::Json(text);
+}
+
+tools::Json Costs(const std::vector<SlotCosts>& costs) {
+    tools::Json json = tools::Json::array();
     for (const SlotCosts& slot : costs) {
         const Candidate* chosen = slot.Chosen();
-        json.BeginObject();
-        json.Field("slot", slot.slot);
-        json.Key("chosen");
-        if (slot.chosen.empty())
-            json.Null();
-        else
-            json.String(slot.chosen);
-        json.Key("candidates");
-        json.BeginArray();
+        tools::Json candidates = tools::Json::array();
         for (const Candidate& c : slot.candidates) {
-            json.BeginObject();
-            json.Field("material", c.material);
-            json.Field("grade", c.grade);
-            json.Field("priced", c.priced);
-            NumberOrNull(json, "allowance", c.priced, c.allowance);
-            json.Field("allowance_units", c.allowance_units);
-            NumberOrNull(json, "direct_cost", c.priced, c.direct_cost);
-            json.Field("cost_units", c.cost_units);
-            NumberOrNull(json, "difference", c.priced && chosen,
-                         chosen ? c.direct_cost - chosen->direct_cost : 0);
-            json.Field("chosen", c.chosen);
-            json.EndObject();
+            tools::Json candidate;
+            candidate["material"] = c.material;
+            candidate["grade"] = c.grade;
+            candidate["priced"] = c.priced;
+            candidate["allowance"] = NumberOrNull(c.priced, c.allowance);
+            candidate["allowance_units"] = c.allowance_units;
+            candidate["direct_cost"] = NumberOrNull(c.priced, c.direct_cost);
+            candidate["cost_units"] = c.cost_units;
+            candidate["difference"] =
+                NumberOrNull(c.priced && chosen, chosen ? c.direct_cost - chosen->direct_cost : 0);
+            candidate["chosen"] = c.chosen;
+            candidates.push_back(std::move(candidate));
         }
-        json.EndArray();
-        json.EndObject();
+        tools::Json entry;
+        entry["slot"] = slot.slot;
+        entry["chosen"] = TextOrNull(slot.chosen);
+        entry["candidates"] = std::move(candidates);
+        json.push_back(std::move(entry));
     }
-    json.EndArray();
+    return json;
 }
 
 // Every candidate of every material slot with its grade, allowance, direct cost and its
@@ -165,67 +156,49 @@ void WriteCostTable(std::ostream& out, const std::vector<SlotCosts>& costs) {
 }
 
 std::string Json(const core::ComponentResults& results, const std::vector<SlotCosts>& costs) {
-    std::ostringstream out;
-    tools::JsonWriter json(out);
-    json.BeginObject();
-    json.Key("component");
-    json.String(results.component);
-    json.Key("material_slots");
-    json.BeginArray();
+    tools::Json json;
+    json["component"] = results.component;
+    tools::Json material_slots = tools::Json::array();
     for (const core::MaterialSlotResult& slot : results.material_slots) {
-        json.BeginObject();
-        json.Key("slot");
-        json.String(slot.slot);
-        json.Key("grades");
-        json.BeginArray();
+        tools::Json grades = tools::Json::array();
         for (const core::GradeResult& grade : slot.grades) {
-            json.BeginObject();
-            json.Key("grade");
-            json.String(grade.grade);
-            json.Key("object");
-            json.String(grade.object);
-            json.StringArray("materials", grade.materials);
-            json.EndObject();
+            tools::Json entry;
+            entry["grade"] = grade.grade;
+            entry["object"] = grade.object;
+            entry["materials"] = grade.materials;
+            grades.push_back(std::move(entry));
         }
-        json.EndArray();
-        json.EndObject();
+        tools::Json entry;
+        entry["slot"] = slot.slot;
+        entry["grades"] = std::move(grades);
+        material_slots.push_back(std::move(entry));
     }
-    json.EndArray();
-    json.Key("allowance_slots");
-    json.BeginArray();
+    json["material_slots"] = std::move(material_slots);
+    tools::Json allowance_slots = tools::Json::array();
     for (const core::AllowanceSlotResult& slot : results.allowance_slots) {
-        json.BeginObject();
-        json.Key("slot");
-        json.String(slot.slot);
-        json.Key("object");
-        json.String(slot.object);
-        json.Key("allowances");
-        json.BeginArray();
+        tools::Json allowances = tools::Json::array();
         for (const core::SlotValueRead& allowance : slot.allowances)
-            WriteValue(json, allowance, "grade");
-        json.EndArray();
-        json.EndObject();
+            allowances.push_back(Value(allowance, "grade"));
+        tools::Json entry;
+        entry["slot"] = slot.slot;
+        entry["object"] = slot.object;
+        entry["allowances"] = std::move(allowances);
+        allowance_slots.push_back(std::move(entry));
     }
-    json.EndArray();
-    json.Key("final_values");
+    json["allowance_slots"] = std::move(allowance_slots);
     if (!results.final_values) {
-        json.Null();
+        json["final_values"] = nullptr;
     } else {
-        json.BeginObject();
-        json.Key("object");
-        json.String(results.final_values->object);
-        json.Key("values");
-        json.BeginArray();
+        tools::Json values = tools::Json::array();
         for (const core::SlotValueRead& value : results.final_values->values)
-            WriteValue(json, value, "slot");
-        json.EndArray();
-        json.EndObject();
+            values.push_back(Value(value, "slot"));
+        tools::Json final_values;
+        final_values["object"] = results.final_values->object;
+        final_values["values"] = std::move(values);
+        json["final_values"] = std::move(final_values);
     }
-    json.Key("costs");
-    WriteCosts(json, costs);
-    json.EndObject();
-    out << '\n';
-    return out.str();
+    json["costs"] = Costs(costs);
+    return tools::JsonText(json) + '\n';
 }
 
 std::string Table(const core::ComponentResults& results, const std::vector<SlotCosts>& costs) {
@@ -261,39 +234,26 @@ std::string Table(const core::ComponentResults& results, const std::vector<SlotC
 
 std::string PlantSummary(const std::string& workdir, bool as_json) {
     std::ostringstream out;
-    tools::JsonWriter json(out);
+    tools::Json components = tools::Json::array();
     std::vector<std::vector<std::string>> rows = {
         {"component", "slot", "chosen", "grade", "allowance", "direct cost"}};
-    if (as_json) {
-        json.BeginObject();
-        json.Key("components");
-        json.BeginArray();
-    }
     for (const std::string& name : ResultComponentNames(workdir)) {
         std::optional<ComponentCosts> costs = LoadComponentCosts(workdir, name);
         if (!costs) continue;
-        if (as_json) {
-            json.BeginObject();
-            json.Field("component", name);
-            json.Key("slots");
-            json.BeginArray();
-        }
+        tools::Json slots = tools::Json::array();
         for (const SlotCosts& slot : costs->slots) {
             const Candidate* chosen = slot.Chosen();
             if (as_json) {
-                json.BeginObject();
-                json.Field("slot", slot.slot);
-                json.Key("chosen");
-                if (slot.chosen.empty())
-                    json.Null();
-                else
-                    json.String(slot.chosen);
-                json.Field("grade", chosen ? chosen->grade : costs->results.GradeOf(slot.slot, slot.chosen));
-                NumberOrNull(json, "allowance", chosen, chosen ? chosen->allowance : 0);
-                json.Field("allowance_units", chosen ? chosen->allowance_units : "");
-                NumberOrNull(json, "direct_cost", chosen, chosen ? chosen->direct_cost : 0);
-                json.Field("cost_units", chosen ? chosen->cost_units : "");
-                json.EndObject();
+                tools::Json entry;
+                entry["slot"] = slot.slot;
+                entry["chosen"] = TextOrNull(slot.chosen);
+                entry["grade"] =
+                    chosen ? chosen->grade : costs->results.GradeOf(slot.slot, slot.chosen);
+                entry["allowance"] = NumberOrNull(chosen, chosen ? chosen->allowance : 0);
+                entry["allowance_units"] = chosen ? chosen->allowance_units : "";
+                entry["direct_cost"] = NumberOrNull(chosen, chosen ? chosen->direct_cost : 0);
+                entry["cost_units"] = chosen ? chosen->cost_units : "";
+                slots.push_back(std::move(entry));
             } else {
                 rows.push_back({name, slot.slot, slot.chosen.empty() ? "(none)" : slot.chosen,
                                 chosen ? chosen->grade : costs->results.GradeOf(slot.slot, slot.chosen),
@@ -302,15 +262,16 @@ std::string PlantSummary(const std::string& workdir, bool as_json) {
             }
         }
         if (as_json) {
-            json.EndArray();
-            json.EndObject();
+            tools::Json component;
+            component["component"] = name;
+            component["slots"] = std::move(slots);
+            components.push_back(std::move(component));
         }
     }
     if (as_json) {
-        json.EndArray();
-        json.EndObject();
-        out << '\n';
-        return out.str();
+        tools::Json json;
+        json["components"] = std::move(components);
+        return tools::JsonText(json) + '\n';
     }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows)

@@ -4,7 +4,7 @@
 
 #include "explain_analysis.h"
 #include "explain_run.h"
-#include "json_writer.h"
+#include "json_text.h"
 
 namespace tools {
 
@@ -56,403 +56,352 @@ const char* LineOutcome(engine::RuleLineTrace::Outcome o) {
     return "";
 }
 
-void Range(JsonWriter& j, std::string_view key, const engine::Range& r) {
-    j.Key(key);
-    j.BeginObject();
-    j.Field("low", r.low);
-    j.Field("high", r.high);
-    j.EndObject();
+Json Range(const engine::Range& r) {
+    Json o;
+    o["low"] = r.low;
+    o["high"] = r.high;
+    return o;
 }
 
-void WriteOrigin(JsonWriter& j, const Origin& o) {
-    j.Key("origin");
-    j.BeginObject();
-    j.Field("material", o.root);
+Json OriginJson(const Origin& o) {
+    Json j;
+    j["material"] = o.root;
     if (o.line) {
-        j.Field("object", o.line->trace.object);
-        j.Field("line", o.line->trace.line);
-        Range(j, "temperature_window", o.line->trace.temperature);
-        Range(j, "concentration_window", o.line->trace.concentration);
-        Range(j, "widened_temperature_window", o.line->trace.widened_temperature);
-        Range(j, "widened_concentration_window", o.line->trace.widened_concentration);
+        j["object"] = o.line->trace.object;
+        j["line"] = o.line->trace.line;
+        j["temperature_window"] = Range(o.line->trace.temperature);
+        j["concentration_window"] = Range(o.line->trace.concentration);
+        j["widened_temperature_window"] = Range(o.line->trace.widened_temperature);
+        j["widened_concentration_window"] = Range(o.line->trace.widened_concentration);
     }
-    j.Key("steps");
-    j.BeginArray();
+    Json steps = Json::array();
     for (const Origin::Step& s : o.steps) {
-        j.BeginObject();
-        j.Field("kind", s.kind);
-        j.Field("from", s.from);
-        j.Field("to", s.to);
-        j.EndObject();
+        Json step;
+        step["kind"] = s.kind;
+        step["from"] = s.from;
+        step["to"] = s.to;
+        steps.push_back(std::move(step));
     }
-    j.EndArray();
-    j.Field("text", DescribeOrigin(o));
-    j.EndObject();
+    j["steps"] = std::move(steps);
+    j["text"] = DescribeOrigin(o);
+    return j;
 }
 
-void WriteConnections(JsonWriter& j, const EntryRecord& e) {
-    j.Key("process_conditions");
-    if (!e.conditions_seen) {
-        j.Null();
-        return;
-    }
+Json Connections(const EntryRecord& e) {
+    if (!e.conditions_seen) return nullptr;
     const engine::ProcessConditionsTrace& p = e.conditions;
-    j.BeginObject();
-    j.Field("side_text", p.side_text);
-    j.Field("side", p.side.empty() ? std::string("all") : p.side);
-    j.Field("connections_listed", p.connections_listed);
-    j.Key("connections");
-    j.BeginArray();
+    Json j;
+    j["side_text"] = p.side_text;
+    j["side"] = p.side.empty() ? std::string("all") : p.side;
+    j["connections_listed"] = p.connections_listed;
+    Json connections = Json::array();
     int winner = -1;
     for (const ConnectionRecord& c : e.connections) {
         const engine::ConnectionTrace& t = c.trace;
         if (t.outcome == engine::ConnectionTrace::kHottest) winner = t.index;
-        j.BeginObject();
-        j.Field("index", t.index);
-        j.Field("stream", t.stream);
-        j.Field("port_function", t.port_function);
-        j.Field("outcome", ConnectionOutcome(t.outcome));
-        j.Field("best_before_f", t.best_before);
-        j.Key("read");
+        Json connection;
+        connection["index"] = t.index;
+        connection["stream"] = t.stream;
+        connection["port_function"] = t.port_function;
+        connection["outcome"] = ConnectionOutcome(t.outcome);
+        connection["best_before_f"] = t.best_before;
         if (!c.read) {
-            j.Null();
+            connection["read"] = nullptr;
         } else {
             const engine::StreamReadTrace& s = c.stream;
-            j.BeginObject();
-            j.Field("type", s.type);
-            j.Field("simulation_case", s.simulation_case);
-            j.Field("opened", s.opened);
-            j.Field("temperature_read", s.temperature_read);
-            j.Field("temperature", s.temperature_value);
-            j.Field("temperature_units", s.temperature_units);
-            j.Field("temperature_f", s.temperature_f);
-            j.Field("fluid_read", s.fluid_read);
-            j.Field("fluid_as_read", s.fluid_as_read);
-            j.Field("fluid", s.fluid);
-            j.EndObject();
+            Json read;
+            read["type"] = s.type;
+            read["simulation_case"] = s.simulation_case;
+            read["opened"] = s.opened;
+            read["temperature_read"] = s.temperature_read;
+            read["temperature"] = s.temperature_value;
+            read["temperature_units"] = s.temperature_units;
+            read["temperature_f"] = s.temperature_f;
+            read["fluid_read"] = s.fluid_read;
+            read["fluid_as_read"] = s.fluid_as_read;
+            read["fluid"] = s.fluid;
+            connection["read"] = std::move(read);
         }
-        j.EndObject();
+        connections.push_back(std::move(connection));
     }
-    j.EndArray();
-    j.Field("found", p.found);
-    j.Field("fluid", p.fluid);
-    j.Field("temperature_f", p.temperature_f);
-    j.Key("winner");
-    if (winner < 0)
-        j.Null();
-    else
-        j.Int(winner);
-    j.Field("why", p.found ? "the hottest connection of the side above 0 F; on a tie the first"
-                           : "no connection of the side has a fluid above 0 F");
-    j.EndObject();
+    j["connections"] = std::move(connections);
+    j["found"] = p.found;
+    j["fluid"] = p.fluid;
+    j["temperature_f"] = p.temperature_f;
+    j["winner"] = winner < 0 ? Json(nullptr) : Json(winner);
+    j["why"] = p.found ? "the hottest connection of the side above 0 F; on a tie the first"
+                       : "no connection of the side has a fluid above 0 F";
+    return j;
 }
 
-void WritePass(JsonWriter& j, const PassRecord& p, const SelectionRecord& s) {
-    j.BeginObject();
-    j.Field("pass", p.number);
-    j.Field("confidence", p.confidence);
-    j.Field("temperature_tolerance", p.temperature_tolerance);
-    j.Field("concentration_tolerance", p.concentration_tolerance);
-    j.StringArray("diagnostics", p.diagnostics);
-    j.Key("corrosion_objects");
-    j.BeginArray();
+Json Pass(const PassRecord& p, const SelectionRecord& s) {
+    Json j;
+    j["pass"] = p.number;
+    j["confidence"] = p.confidence;
+    j["temperature_tolerance"] = p.temperature_tolerance;
+    j["concentration_tolerance"] = p.concentration_tolerance;
+    j["diagnostics"] = p.diagnostics;
+    Json objects = Json::array();
     for (const CorrosionObjectRecord& c : p.corrosion_objects) {
-        j.BeginObject();
-        j.Field("fluid", c.fluid);
-        j.Field("representative_chemical", c.chemical);
-        j.Field("via", c.chemical.empty() ? "fluid" : "PXPROP");
-        j.Field("object", c.object);
-        j.Field("found", c.found);
-        j.EndObject();
+        Json object;
+        object["fluid"] = c.fluid;
+        object["representative_chemical"] = c.chemical;
+        object["via"] = c.chemical.empty() ? "fluid" : "PXPROP";
+        object["object"] = c.object;
+        object["found"] = c.found;
+        objects.push_back(std::move(object));
     }
-    j.EndArray();
-    j.Key("default_ranges");
-    j.BeginArray();
+    j["corrosion_objects"] = std::move(objects);
+    Json ranges = Json::array();
     for (const DefaultRangeRecord& r : p.default_ranges) {
-        j.BeginObject();
-        j.Field("slot", r.slot);
-        j.Field("ok", r.ok);
-        Range(j, "range", r.range);
-        j.StringArray("diagnostics", r.diagnostics);
-        j.StringArray("notes", r.notes);
-        j.EndObject();
+        Json range;
+        range["slot"] = r.slot;
+        range["ok"] = r.ok;
+        range["range"] = Range(r.range);
+        range["diagnostics"] = r.diagnostics;
+        range["notes"] = r.notes;
+        ranges.push_back(std::move(range));
     }
-    j.EndArray();
-    j.Key("sweeps");
-    j.BeginArray();
+    j["default_ranges"] = std::move(ranges);
+    Json sweeps = Json::array();
     for (const SweepRecord& sw : p.sweeps) {
-        j.BeginObject();
-        j.Field("sweep", sw.number);
-        j.Field("confidence", sw.confidence);
-        j.Field("temperature_tolerance", sw.temperature_tolerance);
-        j.Field("concentration_tolerance", sw.concentration_tolerance);
-        j.Key("lines");
-        j.BeginArray();
+        Json sweep;
+        sweep["sweep"] = sw.number;
+        sweep["confidence"] = sw.confidence;
+        sweep["temperature_tolerance"] = sw.temperature_tolerance;
+        sweep["concentration_tolerance"] = sw.concentration_tolerance;
+        Json lines = Json::array();
         for (const RuleLineRecord& l : sw.lines) {
             const engine::RuleLineTrace& t = l.trace;
-            j.BeginObject();
-            j.Field("object", t.object);
-            j.Field("material", t.material);
-            j.Field("line", t.line);
-            j.Field("grade", t.grade);
-            j.Field("outcome", LineOutcome(t.outcome));
-            Range(j, "temperature_window", t.temperature);
-            Range(j, "concentration_window", t.concentration);
-            Range(j, "widened_temperature_window", t.widened_temperature);
-            Range(j, "widened_concentration_window", t.widened_concentration);
-            j.Field("temperature", t.request_temperature);
-            j.Field("concentration", t.request_concentration);
-            j.Field("text", DescribeOutcome(l, s.desired_grade));
-            j.StringArray("diagnostics", l.diagnostics);
-            j.StringArray("notes", l.notes);
-            j.EndObject();
+            Json line;
+            line["object"] = t.object;
+            line["material"] = t.material;
+            line["line"] = t.line;
+            line["grade"] = t.grade;
+            line["outcome"] = LineOutcome(t.outcome);
+            line["temperature_window"] = Range(t.temperature);
+            line["concentration_window"] = Range(t.concentration);
+            line["widened_temperature_window"] = Range(t.widened_temperature);
+            line["widened_concentration_window"] = Range(t.widened_concentration);
+            line["temperature"] = t.request_temperature;
+            line["concentration"] = t.request_concentration;
+            line["text"] = DescribeOutcome(l, s.desired_grade);
+            line["diagnostics"] = l.diagnostics;
+            line["notes"] = l.notes;
+            lines.push_back(std::move(line));
         }
-        j.EndArray();
-        j.EndObject();
+        sweep["lines"] = std::move(lines);
+        sweeps.push_back(std::move(sweep));
     }
-    j.EndArray();
-    j.Key("equivalents");
-    j.BeginArray();
+    j["sweeps"] = std::move(sweeps);
+    Json equivalents = Json::array();
     for (const EquivalentRecord& e : p.equivalents) {
-        j.BeginObject();
-        j.Field("grade", e.grade);
-        j.Field("material", e.material);
-        j.Field("equivalent", e.equivalent);
-        j.EndObject();
+        Json equivalent;
+        equivalent["grade"] = e.grade;
+        equivalent["material"] = e.material;
+        equivalent["equivalent"] = e.equivalent;
+        equivalents.push_back(std::move(equivalent));
     }
-    j.EndArray();
-    j.Key("mappings");
-    j.BeginArray();
+    j["equivalents"] = std::move(equivalents);
+    Json mappings = Json::array();
     for (const MappingRecord& m : p.mappings) {
-        j.BeginObject();
-        j.Field("object", m.object);
-        j.Field("grade", m.grade);
-        j.Field("from", m.from);
-        j.Field("to", m.to);
-        j.Field("removed", m.removed);
-        j.EndObject();
+        Json mapping;
+        mapping["object"] = m.object;
+        mapping["grade"] = m.grade;
+        mapping["from"] = m.from;
+        mapping["to"] = m.to;
+        mapping["removed"] = m.removed;
+        mappings.push_back(std::move(mapping));
     }
-    j.EndArray();
-    j.Key("cladding_removals");
-    j.BeginArray();
+    j["mappings"] = std::move(mappings);
+    Json cladding = Json::array();
     for (const CladdingRecord& c : p.cladding_removals) {
-        j.BeginObject();
-        j.Field("grade", c.grade);
-        j.Field("material", c.material);
-        j.EndObject();
+        Json removal;
+        removal["grade"] = c.grade;
+        removal["material"] = c.material;
+        cladding.push_back(std::move(removal));
     }
-    j.EndArray();
-    j.Key("limits");
-    j.BeginArray();
+    j["cladding_removals"] = std::move(cladding);
+    Json limits = Json::array();
     for (const engine::LimitTrace& t : p.limits) {
-        j.BeginObject();
-        j.Field("database", t.database);
-        j.Field("grade", t.grade);
-        j.Field("material", t.material);
-        j.Field("in_database", t.in_database);
-        j.Field("slot", t.slot);
-        j.Field("text", t.text);
-        j.Field("readable", t.readable);
-        j.Field("limit_f", t.limit);
-        j.Field("temperature_f", t.temperature);
-        j.Field("kept", t.kept);
-        j.EndObject();
+        Json limit;
+        limit["database"] = t.database;
+        limit["grade"] = t.grade;
+        limit["material"] = t.material;
+        limit["in_database"] = t.in_database;
+        limit["slot"] = t.slot;
+        limit["text"] = t.text;
+        limit["readable"] = t.readable;
+        limit["limit_f"] = t.limit;
+        limit["temperature_f"] = t.temperature;
+        limit["kept"] = t.kept;
+        limits.push_back(std::move(limit));
     }
-    j.EndArray();
-    j.Field("ok", p.ok);
-    j.Field("has_candidates", p.has_candidates);
-    j.EndObject();
+    j["limits"] = std::move(limits);
+    j["ok"] = p.ok;
+    j["has_candidates"] = p.has_candidates;
+    return j;
 }
 
-void WriteSelection(JsonWriter& j, const EntryRecord& e) {
+Json Selection(const EntryRecord& e) {
     const SelectionRecord& s = e.selection;
-    j.Key("selection");
-    if (!s.present) {
-        j.Null();
-        return;
-    }
-    j.BeginObject();
-    j.Field("class", s.class_name);
-    j.Field("class_code", s.class_code);
-    j.Key("request");
-    j.BeginObject();
-    j.Field("fluid", s.fluid);
-    j.Field("temperature_f", s.temperature);
-    j.Field("concentration", s.concentration);
-    j.Field("temperature_tolerance", s.temperature_tolerance);
-    j.Field("concentration_tolerance", s.concentration_tolerance);
-    j.Field("desired_grade", s.desired_grade);
-    j.Field("design_code", s.design_code);
-    j.Field("equipment_key", s.equipment_key);
-    j.EndObject();
-    j.Field("equipment_text_found", !s.equipment_seen || s.equipment_found);
-    j.StringArray("diagnostics", s.diagnostics);
-    j.Key("passes");
-    j.BeginArray();
-    for (const PassRecord& p : s.passes) WritePass(j, p, s);
-    j.EndArray();
-    j.Field("result", s.result);
-    j.Field("confidence", s.confidence);
-    j.Field("relaxations", RelaxationCount(s.confidence));
-    j.Key("lists");
-    j.BeginArray();
+    if (!s.present) return nullptr;
+    Json j;
+    j["class"] = s.class_name;
+    j["class_code"] = s.class_code;
+    Json request;
+    request["fluid"] = s.fluid;
+    request["temperature_f"] = s.temperature;
+    request["concentration"] = s.concentration;
+    request["temperature_tolerance"] = s.temperature_tolerance;
+    request["concentration_tolerance"] = s.concentration_tolerance;
+    request["desired_grade"] = s.desired_grade;
+    request["design_code"] = s.design_code;
+    request["equipment_key"] = s.equipment_key;
+    j["request"] = std::move(request);
+    j["equipment_text_found"] = !s.equipment_seen || s.equipment_found;
+    j["diagnostics"] = s.diagnostics;
+    Json passes = Json::array();
+    for (const PassRecord& p : s.passes) passes.push_back(Pass(p, s));
+    j["passes"] = std::move(passes);
+    j["result"] = s.result;
+    j["confidence"] = s.confidence;
+    j["relaxations"] = RelaxationCount(s.confidence);
+    Json lists = Json::array();
     for (const std::vector<std::string>& list : s.lists) {
-        j.BeginObject();
-        j.Field("grade", list.front());
-        j.StringArray("materials", std::vector<std::string>(list.begin() + 1, list.end()));
-        j.EndObject();
+        Json grade;
+        grade["grade"] = list.front();
+        grade["materials"] = std::vector<std::string>(list.begin() + 1, list.end());
+        lists.push_back(std::move(grade));
     }
-    j.EndArray();
+    j["lists"] = std::move(lists);
 
     const PassRecord* pass = DecidingPass(s);
-    j.Key("deciding_pass");
-    if (pass)
-        j.Int(pass->number);
-    else
-        j.Null();
-    j.Key("candidates");
-    j.BeginArray();
+    j["deciding_pass"] = pass ? Json(pass->number) : Json(nullptr);
+    Json candidates = Json::array();
+    Json removals = Json::array();
+    Json materials = Json::array();
+    bool matches_engine = true;
     if (pass) {
         const PassAnalysis analysis = AnalysePass(*pass, s);
         for (const GradeCandidates& list : analysis.lists)
             for (const Candidate& c : list.candidates) {
-                j.BeginObject();
-                j.Field("grade", list.grade);
-                j.Field("material", c.name);
-                WriteOrigin(j, c.origin);
-                j.EndObject();
+                Json candidate;
+                candidate["grade"] = list.grade;
+                candidate["material"] = c.name;
+                candidate["origin"] = OriginJson(c.origin);
+                candidates.push_back(std::move(candidate));
             }
-        j.EndArray();
-        j.Key("removals");
-        j.BeginArray();
         for (const Removal& r : analysis.removals) {
-            j.BeginObject();
-            j.Field("grade", r.grade);
-            j.Field("material", r.name);
-            j.Field("step", r.step);
-            j.Field("reason", r.reason);
-            WriteOrigin(j, r.origin);
-            j.EndObject();
+            Json removal;
+            removal["grade"] = r.grade;
+            removal["material"] = r.name;
+            removal["step"] = r.step;
+            removal["reason"] = r.reason;
+            removal["origin"] = OriginJson(r.origin);
+            removals.push_back(std::move(removal));
         }
-        j.EndArray();
-        j.Field("replay_matches_engine", analysis.matches_engine);
-        j.Key("materials");
-        j.BeginArray();
+        matches_engine = analysis.matches_engine;
         for (const Verdict& v : Verdicts(s, analysis)) {
-            j.BeginObject();
-            j.Field("material", v.material);
-            j.Field("kept", v.kept);
-            j.StringArray("why", v.lines);
-            j.EndObject();
+            Json verdict;
+            verdict["material"] = v.material;
+            verdict["kept"] = v.kept;
+            verdict["why"] = v.lines;
+            materials.push_back(std::move(verdict));
         }
-        j.EndArray();
-    } else {
-        j.EndArray();
-        j.Key("removals");
-        j.BeginArray();
-        j.EndArray();
-        j.Field("replay_matches_engine", true);
-        j.Key("materials");
-        j.BeginArray();
-        j.EndArray();
     }
-    j.EndObject();
+    j["candidates"] = std::move(candidates);
+    j["removals"] = std::move(removals);
+    j["replay_matches_engine"] = matches_engine;
+    j["materials"] = std::move(materials);
+    return j;
 }
 
-void WriteStored(JsonWriter& j, const EntryRecord& e) {
-    j.Key("stored");
-    j.BeginObject();
-    j.Key("grades");
-    j.BeginArray();
+Json Stored(const EntryRecord& e) {
+    Json j;
+    Json grades = Json::array();
     for (const StoredGrade& g : e.stored_grades) {
-        j.BeginObject();
-        j.Field("object", g.object);
-        j.Field("grade", g.grade);
-        j.StringArray("materials", g.materials);
-        j.EndObject();
+        Json grade;
+        grade["object"] = g.object;
+        grade["grade"] = g.grade;
+        grade["materials"] = g.materials;
+        grades.push_back(std::move(grade));
     }
-    j.EndArray();
-    j.Field("allowance_object", e.allowance_object);
-    j.Key("allowances");
-    j.BeginArray();
+    j["grades"] = std::move(grades);
+    j["allowance_object"] = e.allowance_object;
+    Json allowances = Json::array();
     for (const StoredAllowance& a : e.stored_allowances) {
-        j.BeginObject();
-        j.Field("grade", a.grade);
-        j.Field("value", a.value);
-        j.Field("units", a.units);
-        j.EndObject();
+        Json allowance;
+        allowance["grade"] = a.grade;
+        allowance["value"] = a.value;
+        allowance["units"] = a.units;
+        allowances.push_back(std::move(allowance));
     }
-    j.EndArray();
-    j.EndObject();
+    j["allowances"] = std::move(allowances);
+    return j;
 }
 
 }  // namespace
 
 void WriteExplainJson(const RunRecord& run, const std::string& slot, std::ostream& out) {
     static const char* const kScale[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
-    JsonWriter j(out);
-    j.BeginObject();
-    j.Field("project", run.project);
-    j.Field("component", run.component);
-    j.Field("knowledge_base", run.knowledge_base);
-    j.Field("result", run.result);
-    j.Key("setup");
+    Json j;
+    j["project"] = run.project;
+    j["component"] = run.component;
+    j["knowledge_base"] = run.knowledge_base;
+    j["result"] = run.result;
     if (!run.setup_seen) {
-        j.Null();
+        j["setup"] = nullptr;
     } else {
-        j.BeginObject();
-        j.Field("selection_logic", run.setup.logic_name);
-        j.Field("desired_class", run.setup.desired_class);
-        j.Field("equipment_life", run.setup.equipment_life);
-        j.Key("grade_allowances");
-        j.BeginArray();
+        Json setup;
+        setup["selection_logic"] = run.setup.logic_name;
+        setup["desired_class"] = run.setup.desired_class;
+        setup["equipment_life"] = run.setup.equipment_life;
+        Json allowances = Json::array();
         for (size_t i = 0; i < 8 && i < run.setup.grade_allowances.size(); ++i) {
-            j.BeginObject();
-            j.Field("grade", kScale[i]);
-            j.Field("allowance", run.setup.grade_allowances[i]);
-            j.EndObject();
+            Json allowance;
+            allowance["grade"] = kScale[i];
+            allowance["allowance"] = run.setup.grade_allowances[i];
+            allowances.push_back(std::move(allowance));
         }
-        j.EndArray();
-        j.EndObject();
+        setup["grade_allowances"] = std::move(allowances);
+        j["setup"] = std::move(setup);
     }
-    j.StringArray("diagnostics", run.diagnostics);
-    j.Key("entries");
-    j.BeginArray();
+    j["diagnostics"] = run.diagnostics;
+    Json entries = Json::array();
     for (const EntryRecord& e : run.entries) {
         if (!slot.empty() && Lower(e.entry.name) != Lower(slot)) continue;
-        j.BeginObject();
-        j.Field("index", e.entry.index);
-        j.Field("name", e.entry.name);
-        j.Field("value", e.entry.value);
-        j.Field("class", e.entry.class_line);
-        j.Field("side", e.entry.side_text);
-        j.Field("kind", e.allowance ? "allowance" : "material");
-        j.Field("allowance_slot", e.allowance_slot);
-        j.Field("outcome", EntryOutcome(e.entry.outcome));
-        WriteConnections(j, e);
-        WriteSelection(j, e);
-        WriteStored(j, e);
-        j.EndObject();
+        Json entry;
+        entry["index"] = e.entry.index;
+        entry["name"] = e.entry.name;
+        entry["value"] = e.entry.value;
+        entry["class"] = e.entry.class_line;
+        entry["side"] = e.entry.side_text;
+        entry["kind"] = e.allowance ? "allowance" : "material";
+        entry["allowance_slot"] = e.allowance_slot;
+        entry["outcome"] = EntryOutcome(e.entry.outcome);
+        entry["process_conditions"] = Connections(e);
+        entry["selection"] = Selection(e);
+        entry["stored"] = Stored(e);
+        entries.push_back(std::move(entry));
     }
-    j.EndArray();
-    j.Key("host_records");
-    j.BeginArray();
+    j["entries"] = std::move(entries);
+    Json records = Json::array();
     for (const wb::Record& r : run.host_records) {
         if (r.kind != wb::Record::kStatus && r.kind != wb::Record::kMessage &&
             r.kind != wb::Record::kQuestion)
             continue;
-        j.BeginObject();
-        j.Field("kind", r.kind == wb::Record::kStatus    ? "status"
-                        : r.kind == wb::Record::kMessage ? "message"
-                                                         : "question");
-        j.Field("text", r.text);
-        if (r.kind == wb::Record::kStatus) j.Field("percent", r.percent);
-        if (r.kind == wb::Record::kQuestion) j.Field("answer", r.ok ? "OK" : "Cancel");
-        j.EndObject();
+        Json record;
+        record["kind"] = r.kind == wb::Record::kStatus    ? "status"
+                         : r.kind == wb::Record::kMessage ? "message"
+                                                          : "question";
+        record["text"] = r.text;
+        if (r.kind == wb::Record::kStatus) record["percent"] = r.percent;
+        if (r.kind == wb::Record::kQuestion) record["answer"] = r.ok ? "OK" : "Cancel";
+        records.push_back(std::move(record));
     }
-    j.EndArray();
-    j.EndObject();
-    out << "\n";
+    j["host_records"] = std::move(records);
+    out << JsonText(j) << "\n";
 }
 
 }  // namespace tools

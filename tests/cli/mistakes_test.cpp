@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "cli/cli_support.h"
 #include "support/fixture.h"
@@ -248,6 +249,30 @@ TEST(Mistakes, VersionAndCheckJson) {
     EXPECT_EQ(clean.exit_code, 0) << clean.err;
     EXPECT_EQ(clean.out, "{\"project\": \"plant.yaml\", \"findings\": []}\n");
     EXPECT_FALSE(fs::exists(dir / "kb/DESCRIP")) << "check writes nothing";
+}
+
+// A name that is not UTF-8 (here a Latin-1 degree sign) still gives a JSON document: the byte
+// becomes U+FFFD.
+TEST(Mistakes, CheckJsonOfANameThatIsNotUtf8) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    std::string plant = clitest::SmallPlant();
+    plant.insert(plant.find("streams:\n") + 9, "  - {name: S9 \xb0, type: 3305}\n");
+    fixture::WriteFile(dir / "plant.yaml", plant);
+    clitest::Ran ran =
+        Matsel({"check", "--project", "plant.yaml", "--kb", "kb", "--json"}, dir.Path());
+    EXPECT_EQ(ran.exit_code, 3) << ran.err;
+    EXPECT_EQ(ran.out.rfind("{\"project\": \"plant.yaml\", \"findings\": [{\"where\": ", 0), 0u)
+        << ran.out;
+    const nlohmann::json doc = nlohmann::json::parse(ran.out);
+    ASSERT_FALSE(doc.at("findings").empty()) << ran.out;
+    for (const nlohmann::json& finding : doc.at("findings")) {
+        EXPECT_EQ(finding.at("where"), "plant.yaml:7");
+        EXPECT_EQ(finding.at("level"), "warning");
+        EXPECT_EQ(finding.at("message").get<std::string>().rfind("stream \"S9 \xef\xbf\xbd\"", 0),
+                  0u)
+            << finding;
+    }
 }
 
 }  // namespace

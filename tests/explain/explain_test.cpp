@@ -4,19 +4,19 @@
 
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "entry/matsel_export.h"
 #include "explain_analysis.h"
 #include "explain_fixture.h"
 #include "explain_run.h"
-#include "json_value.h"
 #include "workbench.h"
 
 namespace {
 
 using explain_test::Plant;
-using json_test::Value;
+using Json = nlohmann::json;
 
 tools::ExplainOptions Options(const Plant& plant) {
     tools::ExplainOptions options;
@@ -32,9 +32,9 @@ std::string Text(const tools::RunRecord& run, const std::string& slot = "") {
     return out.str();
 }
 
-const Value& Entry(const Value& doc, const std::string& name) {
-    for (const Value& entry : doc["entries"].items)
-        if (entry["name"].text == name) return entry;
+const Json& Entry(const Json& doc, const std::string& name) {
+    for (const Json& entry : doc.at("entries"))
+        if (entry.at("name").get<std::string>() == name) return entry;
     throw std::runtime_error("no entry " + name);
 }
 
@@ -76,7 +76,8 @@ TEST(Explain, TextNamesEveryDecision) {
         "Equivalent: grade B gains \"M5\", an equivalent plate material of \"M1\"",
         "Tube mapping (PLATE \"Equivalent tube materials\"): grade B: \"M5\" maps to \"T1\", "
         "which the list already holds: removed",
-        "Limit filter: grade B: \"M4\": PLATE limit \"MAX T\" \"TEMP I = 150 F\" gives 150 F < process 200 F: "
+        "Limit filter: grade B: \"M4\": PLATE limit \"MAX T\" \"TEMP I = 150 F\" gives 150 F < "
+        "process 200 F: "
         "removed",
         "Limit filter: grade C: \"M7\": not an object of PLATE: removed",
         // relaxation count and final confidence
@@ -116,72 +117,76 @@ TEST(Explain, JsonParsesAndHoldsTheSame) {
     const tools::RunRecord run = tools::RunExplained(Options(plant));
     std::ostringstream out;
     tools::WriteExplainJson(run, "", out);
-    const Value doc = json_test::Parse(out.str());
-    EXPECT_EQ(doc["component"].text, "E-1");
-    EXPECT_EQ(doc["result"].number, 1);
-    EXPECT_EQ(doc["setup"]["desired_class"].text, "C");
-    ASSERT_EQ(doc["entries"].items.size(), 4u);
+    const Json doc = Json::parse(out.str());
+    EXPECT_EQ(doc.at("component"), "E-1");
+    EXPECT_EQ(doc.at("result"), 1);
+    EXPECT_EQ(doc.at("setup").at("desired_class"), "C");
+    ASSERT_EQ(doc.at("entries").size(), 4u);
 
-    const Value& shell = Entry(doc, "Shell material");
-    const Value& conditions = shell["process_conditions"];
-    EXPECT_EQ(conditions["side"].text, "Shell");
-    EXPECT_EQ(conditions["winner"].number, 1);
-    EXPECT_EQ(conditions["fluid"].text, "Acid");
-    EXPECT_EQ(conditions["connections"][0]["read"]["temperature_units"].text, "DEG C");
-    EXPECT_NEAR(conditions["connections"][0]["read"]["temperature_f"].number, 122, 1e-9);
-    EXPECT_EQ(conditions["connections"][2]["outcome"].text, "other side");
-    EXPECT_EQ(conditions["connections"][3]["outcome"].text, "no port function");
+    const Json& shell = Entry(doc, "Shell material");
+    const Json& conditions = shell.at("process_conditions");
+    EXPECT_EQ(conditions.at("side"), "Shell");
+    EXPECT_EQ(conditions.at("winner"), 1);
+    EXPECT_EQ(conditions.at("fluid"), "Acid");
+    EXPECT_EQ(conditions.at("connections").at(0).at("read").at("temperature_units"), "DEG C");
+    EXPECT_NEAR(conditions.at("connections").at(0).at("read").at("temperature_f").get<double>(),
+                122, 1e-9);
+    EXPECT_EQ(conditions.at("connections").at(2).at("outcome"), "other side");
+    EXPECT_EQ(conditions.at("connections").at(3).at("outcome"), "no port function");
 
-    const Value& selection = shell["selection"];
-    EXPECT_EQ(selection["relaxations"].number, 2);
-    EXPECT_NEAR(selection["confidence"].number, 0.9025, 1e-12);
-    const Value& sweeps = selection["passes"][0]["sweeps"];
-    ASSERT_EQ(sweeps.items.size(), 3u);
-    EXPECT_EQ(sweeps[2]["temperature_tolerance"].number, 40);
+    const Json& selection = shell.at("selection");
+    EXPECT_EQ(selection.at("relaxations"), 2);
+    EXPECT_NEAR(selection.at("confidence").get<double>(), 0.9025, 1e-12);
+    const Json& sweeps = selection.at("passes").at(0).at("sweeps");
+    ASSERT_EQ(sweeps.size(), 3u);
+    EXPECT_EQ(sweeps.at(2).at("temperature_tolerance"), 40);
     bool malformed = false;
-    for (const Value& line : sweeps[2]["lines"].items)
-        if (line["material"].text == "M6")
-            malformed = line["diagnostics"].items.size() == 1 &&
-                        line["diagnostics"][0].text.find("Expecting \"-\"") != std::string::npos;
+    for (const Json& line : sweeps.at(2).at("lines"))
+        if (line.at("material").get<std::string>() == "M6")
+            malformed = line.at("diagnostics").size() == 1 &&
+                        line.at("diagnostics").at(0).get<std::string>().find("Expecting \"-\"") !=
+                            std::string::npos;
     EXPECT_TRUE(malformed);
 
     // Every stored candidate with its deciding line and window, as the text says.
     const std::string text = Text(run);
-    const Value& candidates = selection["candidates"];
-    ASSERT_EQ(candidates.items.size(), 2u);
-    for (const Value& c : candidates.items) {
-        EXPECT_EQ(c["grade"].text, "B");
-        EXPECT_EQ(c["origin"]["line"].text, "B -[(100,0),(170,100)]");
-        EXPECT_EQ(c["origin"]["temperature_window"]["low"].number, 100);
-        EXPECT_EQ(c["origin"]["temperature_window"]["high"].number, 170);
-        EXPECT_EQ(c["origin"]["widened_temperature_window"]["high"].number, 210);
-        EXPECT_NE(text.find("grade B \"" + c["material"].text + "\": " + c["origin"]["text"].text),
+    const Json& candidates = selection.at("candidates");
+    ASSERT_EQ(candidates.size(), 2u);
+    for (const Json& c : candidates) {
+        EXPECT_EQ(c.at("grade"), "B");
+        EXPECT_EQ(c.at("origin").at("line"), "B -[(100,0),(170,100)]");
+        EXPECT_EQ(c.at("origin").at("temperature_window").at("low"), 100);
+        EXPECT_EQ(c.at("origin").at("temperature_window").at("high"), 170);
+        EXPECT_EQ(c.at("origin").at("widened_temperature_window").at("high"), 210);
+        EXPECT_NE(text.find("grade B \"" + c.at("material").get<std::string>() +
+                            "\": " + c.at("origin").at("text").get<std::string>()),
                   std::string::npos)
-            << c["material"].text;
+            << c.at("material").get<std::string>();
     }
-    EXPECT_EQ(candidates[1]["origin"]["steps"][0]["kind"].text, "equivalent");
-    const Value& removals = selection["removals"];
-    ASSERT_EQ(removals.items.size(), 2u);
-    EXPECT_EQ(removals[0]["material"].text, "M4");
-    EXPECT_EQ(removals[1]["material"].text, "M7");
-    for (const Value& r : removals.items) {
-        EXPECT_EQ(r["step"].text, "limit filter");
-        EXPECT_NE(text.find("\"" + r["material"].text + "\": grade " + r["grade"].text +
-                            " lost in the limit filter: " + r["reason"].text),
+    EXPECT_EQ(candidates.at(1).at("origin").at("steps").at(0).at("kind"), "equivalent");
+    const Json& removals = selection.at("removals");
+    ASSERT_EQ(removals.size(), 2u);
+    EXPECT_EQ(removals.at(0).at("material"), "M4");
+    EXPECT_EQ(removals.at(1).at("material"), "M7");
+    for (const Json& r : removals) {
+        EXPECT_EQ(r.at("step"), "limit filter");
+        EXPECT_NE(text.find("\"" + r.at("material").get<std::string>() + "\": grade " +
+                            r.at("grade").get<std::string>() +
+                            " lost in the limit filter: " + r.at("reason").get<std::string>()),
                   std::string::npos)
-            << r["material"].text;
+            << r.at("material").get<std::string>();
     }
-    EXPECT_TRUE(selection["replay_matches_engine"].boolean);
-    const Value& stored = shell["stored"]["grades"];
-    ASSERT_EQ(stored.items.size(), 1u);
-    EXPECT_EQ(stored[0]["grade"].text, "B");
-    EXPECT_EQ(stored[0]["materials"].items.size(), 2u);
+    EXPECT_TRUE(selection.at("replay_matches_engine").get<bool>());
+    const Json& stored = shell.at("stored").at("grades");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.at(0).at("grade"), "B");
+    EXPECT_EQ(stored.at(0).at("materials").size(), 2u);
 
-    const Value& tube = Entry(doc, "Tube material");
-    EXPECT_EQ(tube["selection"]["candidates"][0]["material"].text, "T1");
-    EXPECT_EQ(tube["selection"]["removals"][0]["step"].text, "tube mapping");
-    EXPECT_FALSE(Entry(doc, "Shell allowance")["stored"]["allowances"].items.empty());
-    EXPECT_EQ(Entry(doc, "Clad material")["outcome"].text, "skipped: cladding option off");
+    const Json& tube = Entry(doc, "Tube material");
+    EXPECT_EQ(tube.at("selection").at("candidates").at(0).at("material"), "T1");
+    EXPECT_EQ(tube.at("selection").at("removals").at(0).at("step"), "tube mapping");
+    EXPECT_FALSE(Entry(doc, "Shell allowance").at("stored").at("allowances").empty());
+    EXPECT_EQ(Entry(doc, "Clad material").at("outcome"), "skipped: cladding option off");
 }
 
 TEST(Explain, SlotFilterAndUnknownSlot) {
