@@ -27,6 +27,11 @@ std::string AliasPastLimitReason(std::uint64_t limit) {
            "nothing was written";
 }
 
+std::string NestedTooDeeplyReason(const std::string& levels) {
+    return "collections nested too deeply (" + levels +
+           " levels of lists and mappings inside each other); nest less";
+}
+
 AliasExpansionBound::AliasExpansionBound(std::string source, std::uint64_t limit)
     : source_(std::move(source)), limit_(limit) {}
 

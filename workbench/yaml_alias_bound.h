@@ -21,6 +21,8 @@ namespace wb {
 // the streaming reader of yaml_stream.h).
 std::string AliasInsideItsNodeReason();
 std::string AliasPastLimitReason(std::uint64_t limit);
+// The refusal of collections nested too deeply; levels says how deep ("2001", "more than 500").
+std::string NestedTooDeeplyReason(const std::string& levels);
 
 class AliasExpansionBound {
   public:

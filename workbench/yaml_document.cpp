@@ -71,9 +71,7 @@ bool LoadOneDocument(const std::string& text, const std::string& source,
         document = YAML::Load(text);
         return true;
     } catch (const YAML::DeepRecursion& e) {
-        throw InputError(source, LineOf(e.mark),
-                         "collections nested too deeply (" + std::to_string(e.depth()) +
-                             " levels of lists and mappings inside each other); nest less");
+        throw InputError(source, LineOf(e.mark), NestedTooDeeplyReason(std::to_string(e.depth())));
     } catch (const YAML::Exception& e) {
         throw InputError(source, LineOf(e.mark), e.msg);
     }

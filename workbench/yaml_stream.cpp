@@ -7,6 +7,7 @@
 #endif
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
+#include <yaml-cpp/depthguard.h>
 
 #include <map>
 #include <set>
@@ -46,9 +47,7 @@ class Handler {
     void Start(Tree::Kind kind, int line, const std::string& anchor) {
         if (stack_.size() >= kMaxDepth)
             throw InputError(source_, line,
-                             "collections nested too deeply (more than " +
-                                 std::to_string(kMaxDepth) +
-                                 " levels of lists and mappings inside each other); nest less");
+                             NestedTooDeeplyReason("more than " + std::to_string(kMaxDepth)));
         Frame frame;
         frame.depth = ChildDepth();
         frame.anchor = anchor;
@@ -349,6 +348,8 @@ bool ReadCppEvents(std::istream& in, const std::string& source,
         if (parser.HandleNextDocument(next))
             throw InputError(source, next.line, second_document_reason);
         return true;
+    } catch (const YAML::DeepRecursion& e) {
+        throw InputError(source, LineOf(e.mark), NestedTooDeeplyReason(std::to_string(e.depth())));
     } catch (const YAML::Exception& e) {
         throw InputError(source, LineOf(e.mark), e.msg);
     }

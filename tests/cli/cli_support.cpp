@@ -55,6 +55,16 @@ Ran Matsel(const std::vector<std::string>& args, const std::string& dir) {
     ran.out = fixture::ReadFile(out);
     ran.err = fixture::ReadFile(err);
 #if defined(_WIN32)
+    // Under load, Wine's command interpreter now and then fails to start a program that is
+    // there ("Can't recognize ... as an internal or external command", status 9009), before
+    // the program has run at all: that start alone is tried once more. A program that ran and
+    // failed is never run again.
+    if (ran.exit_code == 9009 && ran.out.empty() &&
+        ran.err.find("as an internal or external command") != std::string::npos) {
+        ran.exit_code = std::system(command.c_str());
+        ran.out = fixture::ReadFile(out);
+        ran.err = fixture::ReadFile(err);
+    }
     // A Windows program's text output ends its lines with CR LF.
     for (std::string* text : {&ran.out, &ran.err}) {
         std::string lf;
