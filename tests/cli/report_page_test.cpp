@@ -187,12 +187,13 @@ TEST(ReportPage, RefusedProjectTextLeavesNoScratchFolder) {
     {
         ScopedTempDir scoped(tmp);
         report = Matsel({"report", "--workdir", "work", "--project", "refused.yaml", "--kb", "kb",
-                         "--csv", "page.csv"},
+                         "--csv", "page.csv", "--html", "page.html"},
                         dir.Path());
     }
     EXPECT_EQ(report.exit_code, 2) << report.out << report.err;
     EXPECT_NE(report.err.find("refused.yaml"), std::string::npos) << report.err;
     EXPECT_FALSE(fs::exists(dir / "page.csv"));
+    EXPECT_FALSE(fs::exists(dir / "page.html"));
     for (const fs::directory_entry& left : fs::directory_iterator(tmp))
         ADD_FAILURE() << left.path() << " is left in the temporary directory";
 }
