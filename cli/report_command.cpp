@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "c_number.h"
 #include "commands.h"
@@ -67,24 +68,42 @@ std::string UtcNow() {
     return text;
 }
 
+// A folder of the temporary directory for the report's own use, removed with everything in it
+// when the report is done or has failed (a refused project text leaves nothing behind).
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : path_(fs::temp_directory_path() /
+                ("matsel-report-" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
 // Project, criteria and design code, read from the project store through the host's own
 // services; a project text is built into a store in a temporary folder first.
 void ReadProjectHeader(const std::string& project, ReportHeader& header) {
     const std::string path = Absolute(project);
     std::error_code ec;
     if (!fs::exists(path, ec)) throw wb::InputError(project, 0, "no such project file or store");
+    std::optional<ScratchFolder> scratch;  // outlives the store built in it
     std::unique_ptr<wb::ProjectStore> store;
-    fs::path scratch;
     if (IsSqliteFile(path)) {
         store = wb::ProjectStore::Open(path);
     } else {
-        scratch = fs::temp_directory_path() /
-                  ("matsel-report-" + std::to_string(std::chrono::steady_clock::now()
-                                                         .time_since_epoch()
-                                                         .count()));
-        fs::create_directories(scratch);
+        scratch.emplace();
         store = wb::ProjectStore::FromYaml(ReadTextFile(path), project,
-                                           (scratch / "project.store").string());
+                                           (scratch->Path() / "project.store").string());
     }
     header.project = fs::path(path).stem().string();
     if (header.temperature_units == 0) header.temperature_units = units_get_unit_type() ? 'C' : 'F';
@@ -97,8 +116,6 @@ void ReadProjectHeader(const std::string& project, ReportHeader& header) {
     pxl_get_criteria_value_c("Global", "Desired Objective", header.objective);
     std::string life;
     if (pxl_get_criteria_value_c("Global", "Maximum Life of Equipment", life)) header.life = life;
-    store.reset();
-    if (!scratch.empty()) fs::remove_all(scratch, ec);
 }
 
 }  // namespace

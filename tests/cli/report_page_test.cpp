@@ -1,0 +1,203 @@
+// matsel report --html on a slot with more candidates than a chart draws: each chart draws the
+// first twelve and the chosen one, and one line counts the rest by grade; the table of
+// alternatives lists every candidate. And a refused project text leaves no scratch folder in
+// the temporary directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli_support.h"
+#include "support/fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clitest::Matsel;
+
+// The texts between each `open` (an element's start) and the next `close` after it.
+std::vector<std::string> Sections(const std::string& html, const std::string& open,
+                                  const std::string& close) {
+    std::vector<std::string> found;
+    for (std::size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+        const std::size_t end = html.find(close, at);
+        found.push_back(html.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+    return found;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The text of each <text> element of an SVG section.
+std::vector<std::string> Texts(const std::string& svg) {
+    std::vector<std::string> texts;
+    for (const std::string& element : Sections(svg, "<text", "</text>"))
+        texts.push_back(element.substr(element.find('>') + 1));
+    return texts;
+}
+
+// SS (grade A) with 19 equivalents and CS (grade C, the cheapest) with 4: 25 candidates of
+// the shell, the chosen CS after the 20 of grade A.
+std::map<std::string, std::string> ManyEquivalents() {
+    std::string plate = "objects:\n", cost = "objects:\n";
+    auto add = [&](const std::string& base, int count, double price) {
+        std::string equivalents;
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = base + "-" + std::to_string(i);
+            equivalents += (i > 1 ? ", " : "") + name;
+            plate += "  - {name: " + name + ", slots: {MAX T: TEMP HI = 800 F}}\n";
+            cost += "  - {name: " + name + ", slots: {Cost per kg: {number: " +
+                    std::to_string(price + i) + ", units: USD/KG}, Density: {number: 7900, "
+                    "units: KG/M3}}}\n";
+        }
+        plate += "  - {name: " + base + ", slots: {MAX T: TEMP HI = 800 F, Equivalent plate "
+                 "materials: [" + equivalents + "]}}\n";
+        cost += "  - {name: " + base + ", slots: {Cost per kg: {number: " + std::to_string(price) +
+                ", units: USD/KG}, Density: {number: 7900, units: KG/M3}}}\n";
+    };
+    add("SS", 19, 4);
+    add("CS", 4, 1);
+    return {{"PLATE", plate}, {"COST", cost}};
+}
+
+TEST(ReportPage, ChartsFoldWhatTheyDoNotDrawAndTheTableListsEveryCandidate) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path(), ManyEquivalents());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    const clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                     "work", "--quiet", "--yes", "--component", "V-1"},
+                                    dir.Path());
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const clitest::Ran results =
+        Matsel({"results", "--workdir", "work", "--component", "V-1", "--json"}, dir.Path());
+    ASSERT_EQ(results.exit_code, 0) << results.err;
+    const nlohmann::json costs = nlohmann::json::parse(results.out)["costs"];
+    ASSERT_EQ(costs.size(), 1u) << results.out;
+    const nlohmann::json& candidates = costs[0]["candidates"];
+    ASSERT_EQ(candidates.size(), 25u) << results.out;
+    ASSERT_EQ(costs[0]["chosen"], "CS") << results.out;
+    std::size_t chosen_at = 0;
+    while (chosen_at < candidates.size() && !candidates[chosen_at]["chosen"].get<bool>())
+        ++chosen_at;
+    ASSERT_GE(chosen_at, 12u) << "the chosen candidate must stand past the drawn twelve";
+
+    const clitest::Ran report = Matsel({"report", "--workdir", "work", "--project", "plant.yaml",
+                                        "--kb", "kb", "--html", "page.html"},
+                                       dir.Path());
+    ASSERT_EQ(report.exit_code, 0) << report.out << report.err;
+    const std::string html = fixture::ReadFile(dir / "page.html");
+
+    // 12 drawn of grade A, the chosen CS drawn too; 8 of grade A and the 4 CS equivalents not.
+    const std::string folded =
+        "and 12 more candidates, not drawn (grade A: 8, C: 4); the table lists them all";
+    const std::vector<std::string> bars = Sections(html, "<svg class=\"costs\"", "</svg>");
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(Count(bars[0], "<rect"), 13u) << bars[0];
+    std::set<std::string> drawn;
+    for (const std::string& text : Texts(bars[0])) drawn.insert(text);
+    EXPECT_TRUE(drawn.count("CS")) << "the chosen one is not drawn:\n" << bars[0];
+    EXPECT_NE(bars[0].find("\xE2\x97\x80 chosen"), std::string::npos) << bars[0];
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_TRUE(drawn.count(candidates[i]["material"].get<std::string>()))
+            << candidates[i]["material"] << " is among the first twelve and not drawn";
+    for (std::size_t i = 12; i < candidates.size(); ++i) {
+        if (i == chosen_at) continue;
+        EXPECT_FALSE(drawn.count(candidates[i]["material"].get<std::string>()))
+            << candidates[i]["material"] << " is drawn though it is counted";
+    }
+    EXPECT_NE(bars[0].find(folded), std::string::npos) << bars[0];
+
+    const std::vector<std::string> windows = Sections(html, "<svg class=\"windows\"", "</svg>");
+    ASSERT_EQ(windows.size(), 1u) << html;
+    EXPECT_NE(windows[0].find(folded), std::string::npos) << windows[0];
+    EXPECT_NE(windows[0].find(">CS</text>"), std::string::npos)
+        << "the chosen one has no row in the grade-window chart:\n" << windows[0];
+
+    const std::vector<std::string> tables =
+        Sections(html, "<table class=\"alternatives\"", "</table>");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(Count(tables[0], "<tr"), candidates.size() + 1) << "a head row and one per candidate";
+    for (const nlohmann::json& c : candidates)
+        EXPECT_NE(tables[0].find("<td>" + c["material"].get<std::string>() + "</td>"),
+                  std::string::npos)
+            << c["material"] << " is not in the table";
+}
+
+// The temporary directory of a child process, set for the lifetime of the object.
+class ScopedTempDir {
+public:
+    explicit ScopedTempDir(const std::string& dir) {
+#if defined(_WIN32)
+        for (const char* name : {"TMP", "TEMP"}) {
+            const char* was = std::getenv(name);
+            saved_.emplace_back(name, was ? was : "");
+            _putenv_s(name, dir.c_str());
+        }
+#else
+        const char* was = std::getenv("TMPDIR");
+        saved_.emplace_back("TMPDIR", was ? was : "");
+        setenv("TMPDIR", dir.c_str(), 1);
+#endif
+    }
+    ~ScopedTempDir() {
+        for (const auto& [name, value] : saved_) {
+#if defined(_WIN32)
+            _putenv_s(name.c_str(), value.c_str());
+#else
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+#endif
+        }
+    }
+    ScopedTempDir(const ScopedTempDir&) = delete;
+    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST(ReportPage, RefusedProjectTextLeavesNoScratchFolder) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    ASSERT_EQ(Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir", "work",
+                      "--quiet", "--yes", "--component", "V-1"},
+                     dir.Path())
+                  .exit_code,
+              0);
+    // A temperature in units the workbench does not know: the project text is refused.
+    std::string refused = clitest::SmallPlant();
+    refused.replace(refused.find("units: DEG F"), 12, "units: DEG X");
+    fixture::WriteFile(dir / "refused.yaml", refused);
+    const std::string tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    clitest::Ran report;
+    {
+        ScopedTempDir scoped(tmp);
+        report = Matsel({"report", "--workdir", "work", "--project", "refused.yaml", "--kb", "kb",
+                         "--csv", "page.csv", "--html", "page.html"},
+                        dir.Path());
+    }
+    EXPECT_EQ(report.exit_code, 2) << report.out << report.err;
+    EXPECT_NE(report.err.find("refused.yaml"), std::string::npos) << report.err;
+    EXPECT_FALSE(fs::exists(dir / "page.csv"));
+    EXPECT_FALSE(fs::exists(dir / "page.html"));
+    for (const fs::directory_entry& left : fs::directory_iterator(tmp))
+        ADD_FAILURE() << left.path() << " is left in the temporary directory";
+}
+
+}  // namespace
