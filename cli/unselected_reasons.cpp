@@ -49,7 +49,7 @@ void AskWhyUnselected(std::vector<ComponentRun>& runs, SelectionSession& session
     std::random_device device;
     const fs::path out = fs::temp_directory_path() /
                          ("matsel-unselected-" + std::to_string(device()) +
-                          std::to_string(device()) + ".tsv");
+                          std::to_string(device()) + ".json");
     struct Remove {
         fs::path path;
         ~Remove() {
@@ -71,9 +71,16 @@ void AskWhyUnselected(std::vector<ComponentRun>& runs, SelectionSession& session
     std::ifstream in(out, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
+    std::vector<tools::UnselectedEntry> entries;
+    try {
+        entries = tools::UnselectedFromJson(text.str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "matsel: why entries got no candidates is not known: %s\n", e.what());
+        return;
+    }
     std::map<std::string, ComponentRun*> by_name;
-    for (ComponentRun& run : runs) by_name.emplace(run.outcome.component, &run);
-    for (tools::UnselectedEntry& entry : tools::UnselectedFromTsv(text.str()))
+    for (ComponentRun& run : runs) by_name.emplace(tools::AsWritten(run.outcome.component), &run);
+    for (tools::UnselectedEntry& entry : entries)
         if (auto found = by_name.find(entry.component); found != by_name.end())
             found->second->unselected.push_back({entry.slot, entry.reason});
 }
