@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 
 #include "common.h"
@@ -46,17 +45,8 @@ void AskWhyUnselected(std::vector<ComponentRun>& runs, SelectionSession& session
         }
     if (asked == 0) return;
     for (const std::string& setting : settings) args.insert(args.end(), {"--set", setting});
-    std::random_device device;
-    const fs::path out = fs::temp_directory_path() /
-                         ("matsel-unselected-" + std::to_string(device()) +
-                          std::to_string(device()) + ".json");
-    struct Remove {
-        fs::path path;
-        ~Remove() {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
-    } remove{out};
+    const HandOverFile hand_over("unselected");
+    const fs::path& out = hand_over.Path();
     args.insert(args.end(), {"--out", out.string()});
     try {
         if (RunTools(args) != 0) {
