@@ -14,6 +14,7 @@
 #include "bench_env.h"
 #include "engine/selectors.h"
 #include "engine/trace.h"
+#include "run/run_trace.h"
 #include "entry/matsel_export.h"
 #include "host/qv_odb.h"
 #include "workbench.h"
@@ -22,13 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A sink that receives every report and only counts the most frequent ones.
-class NullSink : public engine::TraceSink {
+// A sink of both traces that receives every report and only counts the most frequent ones.
+class NullSink : public engine::TraceSink, public run_control::TraceSink {
 public:
     void RuleLine(const engine::RuleLineTrace&) override { ++reports; }
     void Limit(const engine::LimitTrace&) override { ++reports; }
-    void Connection(const engine::ConnectionTrace&) override { ++reports; }
-    void StreamRead(const engine::StreamReadTrace&) override { ++reports; }
+    void Connection(const run_control::ConnectionTrace&) override { ++reports; }
+    void StreamRead(const run_control::StreamReadTrace&) override { ++reports; }
     void EquivalentAdded(const std::string&, const std::string&, const std::string&) override {
         ++reports;
     }
@@ -36,7 +37,7 @@ public:
                 bool) override {
         ++reports;
     }
-    void Entry(const engine::EntryTrace&) override { ++reports; }
+    void Entry(const run_control::EntryTrace&) override { ++reports; }
     long reports = 0;
 };
 
@@ -44,9 +45,15 @@ public:
 class MaybeSink {
 public:
     explicit MaybeSink(bool on) {
-        if (on) engine::SetTraceSink(&sink_);
+        if (on) {
+            engine::SetTraceSink(&sink_);
+            run_control::SetTraceSink(&sink_);
+        }
     }
-    ~MaybeSink() { engine::SetTraceSink(nullptr); }
+    ~MaybeSink() {
+        engine::SetTraceSink(nullptr);
+        run_control::SetTraceSink(nullptr);
+    }
     MaybeSink(const MaybeSink&) = delete;
     MaybeSink& operator=(const MaybeSink&) = delete;
 

@@ -44,13 +44,18 @@ std::string ReadTextFile(const std::string& path) {
     return text.str();
 }
 
-namespace {
-std::string TempName(const fs::path& target) {
+std::string RandomToken() {
     std::random_device device;
     std::uniform_int_distribution<unsigned> digit(0, 15);
     std::string token;
     for (int i = 0; i < 8; ++i) token += "0123456789abcdef"[digit(device)];
-    return (target.parent_path() / ("." + target.filename().string() + ".tmp-" + token)).string();
+    return token;
+}
+
+namespace {
+std::string TempName(const fs::path& target) {
+    return (target.parent_path() / ("." + target.filename().string() + ".tmp-" + RandomToken()))
+        .string();
 }
 
 // A new file at path, made here and now: never an existing file, nor one reached through a

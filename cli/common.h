@@ -41,6 +41,10 @@ std::string Absolute(const std::string& path);
 // The whole file; throws wb::InputError naming the file when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
+// Eight hex digits from the system's random device: the part of a temporary or staging name
+// that no other process guesses.
+std::string RandomToken();
+
 // Copies from to to (replacing to) through a new temporary file beside to that is renamed
 // over it at the end, so that readers see the old file or the new one, never a part, and a
 // link at to is replaced, not followed. Throws std::runtime_error naming the files.

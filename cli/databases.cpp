@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
 
 #include "common.h"
 #include "workbench.h"
@@ -23,13 +22,6 @@ struct StagingDir {
     }
 };
 
-std::string Token() {
-    std::random_device device;
-    std::uniform_int_distribution<unsigned> digit(0, 15);
-    std::string token;
-    for (int i = 0; i < 8; ++i) token += "0123456789abcdef"[digit(device)];
-    return token;
-}
 }  // namespace
 
 std::vector<std::string> LoadDatabases(const std::vector<std::string>& yaml_files,
@@ -43,7 +35,7 @@ std::vector<std::string> LoadDatabases(const std::vector<std::string>& yaml_file
                                  "names the database " + name + " as " + it->second + " does");
     }
     NewFolder folder(out_dir);
-    StagingDir staging{fs::path(out_dir) / (".odb-load-" + Token())};
+    StagingDir staging{fs::path(out_dir) / (".odb-load-" + RandomToken())};
     std::vector<std::string> staged;
     for (const std::string& file : yaml_files)
         staged.push_back(wb::LoadObjectDatabaseFile(file, staging.path.string()));

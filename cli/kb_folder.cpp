@@ -3,7 +3,6 @@
 // exactly the databases of the YAML given, never those of an earlier --kb, and a run killed
 // half-way leaves the old folder or the new one whole.
 #include <filesystem>
-#include <random>
 
 #include "common.h"
 #include "databases.h"
@@ -21,14 +20,6 @@ namespace cli {
 
 namespace {
 
-std::string Token() {
-    std::random_device device;
-    std::uniform_int_distribution<unsigned> digit(0, 15);
-    std::string token;
-    for (int i = 0; i < 8; ++i) token += "0123456789abcdef"[digit(device)];
-    return token;
-}
-
 // Removes a folder on every way out unless it was moved into place.
 struct Leftover {
     fs::path path;
@@ -45,7 +36,7 @@ void SwapIn(const fs::path& fresh, const fs::path& dir) {
 #if defined(__linux__) && defined(RENAME_EXCHANGE)
     if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, dir.c_str(), RENAME_EXCHANGE) == 0) return;
 #endif
-    const fs::path old = dir.parent_path() / ("." + dir.filename().string() + "-old-" + Token());
+    const fs::path old = dir.parent_path() / ("." + dir.filename().string() + "-old-" + RandomToken());
     wb::CloseIdleDatabases();  // Windows renames no folder with a file open in it
     fs::rename(dir, old, ec);
     if (ec) throw wb::InputError(dir.string(), 0, "cannot replace the knowledge base: " + ec.message());
@@ -63,7 +54,7 @@ void SwapIn(const fs::path& fresh, const fs::path& dir) {
 void BuildDatabaseFolder(const std::vector<std::string>& yaml_files, const std::string& dir) {
     const fs::path target = fs::absolute(dir);
     NewFolder parent(target.parent_path().string());
-    Leftover fresh{target.parent_path() / ("." + target.filename().string() + "-new-" + Token())};
+    Leftover fresh{target.parent_path() / ("." + target.filename().string() + "-new-" + RandomToken())};
     LoadDatabases(yaml_files, fresh.path.string());
     std::error_code ec;
     if (fs::is_directory(target, ec)) {

@@ -12,6 +12,7 @@
 #include "corrosion_table.h"
 #include "material_yaml_edit.h"
 #include "workbench.h"
+#include "yaml_document.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +27,9 @@ std::vector<std::string> PlateMaterials(const std::string& dir) {
     const std::string file = (fs::path(dir) / "PLATE.yaml").string();
     const std::string text = ReadTextFile(file);
     std::vector<std::string> names;
+    YAML::Node root;
+    wb::LoadOneDocument(text, file, "a database text holds one document", root);
     try {
-        const YAML::Node root = YAML::Load(text);
         for (const YAML::Node& object : root["objects"]) {
             if (!object["name"] || !object["name"].IsScalar()) continue;
             const std::string name = object["name"].Scalar();

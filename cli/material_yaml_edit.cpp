@@ -6,6 +6,7 @@
 #include <map>
 
 #include "workbench.h"
+#include "yaml_document.h"
 
 namespace cli {
 
@@ -100,12 +101,8 @@ struct Edit {
 std::string WriteCorrosionObjects(const std::string& text, const std::string& file,
                                   const std::vector<CorrosionObjectText>& objects) {
     std::vector<std::string> lines = SplitLines(text);
-    YAML::Node root;
-    try {
-        root = YAML::Load(text);
-    } catch (const YAML::Exception& e) {
-        throw wb::InputError(file, e.mark.line + 1, e.msg);
-    }
+    YAML::Node root;  // null when the text holds no document
+    wb::LoadOneDocument(text, file, "a database text holds one document", root);
     std::vector<Edit> edits;
     if (!root.IsDefined() || root.IsNull() || (root.IsMap() && !root["objects"])) {
         // A new (or empty) file: every object added under a new list.

@@ -17,6 +17,7 @@
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
 #include "workbench.h"
+#include "yaml_document.h"
 
 namespace fs = std::filesystem;
 
@@ -171,7 +172,8 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                                      const std::vector<std::string>& components) {
     const std::string text = ReadTextFile(project);
     wb::ProjectStore::CheckYaml(text, project);
-    const YAML::Node root = YAML::Load(text);
+    YAML::Node root;
+    wb::LoadOneDocument(text, project, "a project text holds one document", root);
     Kb kb(kb_dir);
     Checker check(project, kb);
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -134,17 +133,8 @@ constexpr std::size_t kMostShards = 4;
 std::vector<tools::EntryConditions> FindShard(const std::vector<std::string>& base_args,
                                               std::size_t shard, std::size_t shards,
                                               const std::string& msresult) {
-    std::random_device device;
-    const fs::path out = fs::temp_directory_path() /
-                         ("matsel-conditions-" + std::to_string(device()) +
-                          std::to_string(device()) + ".json");
-    struct Remove {
-        fs::path path;
-        ~Remove() {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
-    } remove{out};
+    const HandOverFile hand_over("conditions");
+    const fs::path& out = hand_over.Path();
     std::vector<std::string> args = base_args;
     args.insert(args.end(), {"--out", out.string()});
     if (shards > 1)

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "common.h"
 #include "module_loader.h"
 
 #if defined(_WIN32)
@@ -73,6 +74,15 @@ constexpr const char* kToolsFile = "matsel-tools";
 #endif
 
 }  // namespace
+
+HandOverFile::HandOverFile(const std::string& what)
+    : path_(fs::temp_directory_path() /
+            ("matsel-" + what + "-" + RandomToken() + RandomToken() + ".json")) {}
+
+HandOverFile::~HandOverFile() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+}
 
 int RunTools(const std::vector<std::string>& args) {
     const std::string path = (fs::path(ExecutableDir()) / kToolsFile).string();

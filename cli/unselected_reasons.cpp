@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 
 #include "common.h"
@@ -46,17 +45,8 @@ void AskWhyUnselected(std::vector<ComponentRun>& runs, SelectionSession& session
         }
     if (asked == 0) return;
     for (const std::string& setting : settings) args.insert(args.end(), {"--set", setting});
-    std::random_device device;
-    const fs::path out = fs::temp_directory_path() /
-                         ("matsel-unselected-" + std::to_string(device()) +
-                          std::to_string(device()) + ".tsv");
-    struct Remove {
-        fs::path path;
-        ~Remove() {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
-    } remove{out};
+    const HandOverFile hand_over("unselected");
+    const fs::path& out = hand_over.Path();
     args.insert(args.end(), {"--out", out.string()});
     try {
         if (RunTools(args) != 0) {
@@ -71,9 +61,16 @@ void AskWhyUnselected(std::vector<ComponentRun>& runs, SelectionSession& session
     std::ifstream in(out, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
+    std::vector<tools::UnselectedEntry> entries;
+    try {
+        entries = tools::UnselectedFromJson(text.str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "matsel: why entries got no candidates is not known: %s\n", e.what());
+        return;
+    }
     std::map<std::string, ComponentRun*> by_name;
-    for (ComponentRun& run : runs) by_name.emplace(run.outcome.component, &run);
-    for (tools::UnselectedEntry& entry : tools::UnselectedFromTsv(text.str()))
+    for (ComponentRun& run : runs) by_name.emplace(tools::AsWritten(run.outcome.component), &run);
+    for (tools::UnselectedEntry& entry : entries)
         if (auto found = by_name.find(entry.component); found != by_name.end())
             found->second->unselected.push_back({entry.slot, entry.reason});
 }

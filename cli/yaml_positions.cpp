@@ -4,6 +4,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "common.h"
+#include "yaml_document.h"
 
 namespace cli {
 
@@ -17,7 +18,7 @@ void YamlPositions::AddFile(const std::string& database, const std::string& path
     YAML::Node root;
     try {
         text = ReadTextFile(path);
-        root = YAML::Load(text);
+        if (!wb::LoadOneDocument(text, path, "a database text holds one document", root)) return;
         YAML::Node objects = root["objects"];
         if (!objects.IsSequence()) return;
         for (const YAML::Node& object : objects) {

@@ -5,7 +5,8 @@
 // document or the rest of such a broken text. This reads the text's events for at most two
 // documents first, so a text holding more than one document, or text that does not belong
 // to the first, is refused with its line; so is a document whose aliases would copy more than
-// AliasExpansionBound allows. Host-internal.
+// AliasExpansionBound allows. Every reader of YAML goes through it: the workbench's loaders and
+// the command line's (plant checks, positions, edits), linked as the static workbench_yaml.
 #pragma once
 
 #include <yaml-cpp/yaml.h>

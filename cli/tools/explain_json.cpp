@@ -16,8 +16,8 @@ std::string Lower(std::string s) {
     return s;
 }
 
-const char* EntryOutcome(engine::EntryTrace::Outcome o) {
-    using engine::EntryTrace;
+const char* EntryOutcome(run_control::EntryTrace::Outcome o) {
+    using run_control::EntryTrace;
     switch (o) {
         case EntryTrace::kEmpty: return "skipped: empty";
         case EntryTrace::kNoClassLine: return "skipped: no class";
@@ -31,8 +31,8 @@ const char* EntryOutcome(engine::EntryTrace::Outcome o) {
     return "";
 }
 
-const char* ConnectionOutcome(engine::ConnectionTrace::Outcome o) {
-    using engine::ConnectionTrace;
+const char* ConnectionOutcome(run_control::ConnectionTrace::Outcome o) {
+    using run_control::ConnectionTrace;
     switch (o) {
         case ConnectionTrace::kNoName: return "no stream name";
         case ConnectionTrace::kNoPortFunction: return "no port function";
@@ -89,7 +89,7 @@ Json OriginJson(const Origin& o) {
 
 Json Connections(const EntryRecord& e) {
     if (!e.conditions_seen) return nullptr;
-    const engine::ProcessConditionsTrace& p = e.conditions;
+    const run_control::ProcessConditionsTrace& p = e.conditions;
     Json j;
     j["side_text"] = p.side_text;
     j["side"] = p.side.empty() ? std::string("all") : p.side;
@@ -97,8 +97,8 @@ Json Connections(const EntryRecord& e) {
     Json connections = Json::array();
     int winner = -1;
     for (const ConnectionRecord& c : e.connections) {
-        const engine::ConnectionTrace& t = c.trace;
-        if (t.outcome == engine::ConnectionTrace::kHottest) winner = t.index;
+        const run_control::ConnectionTrace& t = c.trace;
+        if (t.outcome == run_control::ConnectionTrace::kHottest) winner = t.index;
         Json connection;
         connection["index"] = t.index;
         connection["stream"] = t.stream;
@@ -108,7 +108,7 @@ Json Connections(const EntryRecord& e) {
         if (!c.read) {
             connection["read"] = nullptr;
         } else {
-            const engine::StreamReadTrace& s = c.stream;
+            const run_control::StreamReadTrace& s = c.stream;
             Json read;
             read["type"] = s.type;
             read["simulation_case"] = s.simulation_case;

@@ -7,10 +7,14 @@
 
 namespace tools {
 
-Recorder::Recorder(RunRecord& run) : run_(run) { engine::SetTraceSink(this); }
+Recorder::Recorder(RunRecord& run) : run_(run) {
+    engine::SetTraceSink(this);
+    run_control::SetTraceSink(this);
+}
 
 Recorder::~Recorder() {
     if (engine::GetTraceSink() == this) engine::SetTraceSink(nullptr);
+    if (run_control::GetTraceSink() == this) run_control::SetTraceSink(nullptr);
 }
 
 EntryRecord* Recorder::CurrentEntry() {
@@ -194,15 +198,15 @@ void Recorder::Limit(const engine::LimitTrace& limit) {
     if (PassRecord* p = CurrentPass()) p->limits.push_back(limit);
 }
 
-void Recorder::Setup(const engine::SetupTrace& setup) {
+void Recorder::Setup(const run_control::SetupTrace& setup) {
     Flush();
     run_.setup_seen = true;
     run_.setup = setup;
 }
 
-void Recorder::Entry(const engine::EntryTrace& entry) {
+void Recorder::Entry(const run_control::EntryTrace& entry) {
     Flush();
-    using engine::EntryTrace;
+    using run_control::EntryTrace;
     switch (entry.outcome) {
         case EntryTrace::kEmpty:
         case EntryTrace::kNoClassLine:
@@ -224,12 +228,12 @@ void Recorder::Entry(const engine::EntryTrace& entry) {
     }
 }
 
-void Recorder::StreamRead(const engine::StreamReadTrace& read) {
+void Recorder::StreamRead(const run_control::StreamReadTrace& read) {
     Flush();
     reads_.push_back(read);
 }
 
-void Recorder::Connection(const engine::ConnectionTrace& connection) {
+void Recorder::Connection(const run_control::ConnectionTrace& connection) {
     Flush();
     EntryRecord* entry = CurrentEntry();
     ConnectionRecord record;
@@ -242,7 +246,7 @@ void Recorder::Connection(const engine::ConnectionTrace& connection) {
     if (entry) entry->connections.push_back(std::move(record));
 }
 
-void Recorder::ProcessConditions(const engine::ProcessConditionsTrace& conditions) {
+void Recorder::ProcessConditions(const run_control::ProcessConditionsTrace& conditions) {
     Flush();
     if (EntryRecord* entry = CurrentEntry()) {
         entry->conditions_seen = true;
@@ -262,8 +266,8 @@ std::string LowerAscii(std::string s) {
 
 // Why no stream of the entry's side gave a fluid, from the connections the run judged.
 std::string NoStreamReason(const EntryRecord& entry) {
-    using engine::ConnectionTrace;
-    const engine::ProcessConditionsTrace& p = entry.conditions;
+    using run_control::ConnectionTrace;
+    const run_control::ProcessConditionsTrace& p = entry.conditions;
     if (entry.conditions_seen && !p.connections_listed)
         return "no stream on the side: the component's connections could not be listed";
     const std::string side = p.side.empty() ? std::string("the component")
@@ -361,7 +365,7 @@ std::string FailedPassReason(const PassRecord& pass, const SelectionRecord& s) {
 }
 
 std::string NoCandidateReason(const EntryRecord& entry) {
-    using engine::EntryTrace;
+    using run_control::EntryTrace;
     if (entry.allowance) return "";
     switch (entry.entry.outcome) {
         case EntryTrace::kNoProcessConditions: return NoStreamReason(entry);

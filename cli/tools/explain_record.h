@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/trace.h"
+#include "run/run_trace.h"
 #include "workbench.h"
 
 namespace tools {
@@ -108,9 +109,9 @@ struct SelectionRecord {
 };
 
 struct ConnectionRecord {
-    engine::ConnectionTrace trace;
+    run_control::ConnectionTrace trace;
     bool read = false;  // the stream was read: stream holds how
-    engine::StreamReadTrace stream;
+    run_control::StreamReadTrace stream;
 };
 
 // One grade result object of MSRESULT.
@@ -128,12 +129,12 @@ struct StoredAllowance {
 };
 
 struct EntryRecord {
-    engine::EntryTrace entry;  // name, value, lines; outcome: the last decision about it
+    run_control::EntryTrace entry;  // name, value, lines; outcome: the last decision about it
     bool allowance = false;    // the class line contains "Allowance"
     std::string allowance_slot;  // third line of a material entry
     std::vector<ConnectionRecord> connections;
     bool conditions_seen = false;
-    engine::ProcessConditionsTrace conditions;
+    run_control::ProcessConditionsTrace conditions;
     SelectionRecord selection;
     // Read back from MSRESULT after the run.
     std::vector<StoredGrade> stored_grades;
@@ -146,7 +147,7 @@ struct RunRecord {
     std::string component;
     std::string knowledge_base;  // as given, or the default folder it was read from
     bool setup_seen = false;
-    engine::SetupTrace setup;
+    run_control::SetupTrace setup;
     std::vector<EntryRecord> entries;
     std::vector<std::string> diagnostics;  // outside every entry
     int result = 0;                        // of call_mat_selection
@@ -167,8 +168,9 @@ std::string FailedPassReason(const PassRecord& pass, const SelectionRecord& sele
 // entry, or one the loop skipped on purpose (no name or class, cladding not explored).
 std::string NoCandidateReason(const EntryRecord& entry);
 
-// The sink: installed for its lifetime, it fills a RunRecord.
-class Recorder : public engine::TraceSink {
+// The sink of both traces, the engine's and the run control's: installed as each for its
+// lifetime, it fills a RunRecord.
+class Recorder : public engine::TraceSink, public run_control::TraceSink {
 public:
     explicit Recorder(RunRecord& run);
     ~Recorder() override;
@@ -197,11 +199,11 @@ public:
                 const std::string& to, bool removed) override;
     void CladdingRemoved(const std::string& grade, const std::string& material) override;
     void Limit(const engine::LimitTrace& limit) override;
-    void Setup(const engine::SetupTrace& setup) override;
-    void Entry(const engine::EntryTrace& entry) override;
-    void StreamRead(const engine::StreamReadTrace& read) override;
-    void Connection(const engine::ConnectionTrace& connection) override;
-    void ProcessConditions(const engine::ProcessConditionsTrace& conditions) override;
+    void Setup(const run_control::SetupTrace& setup) override;
+    void Entry(const run_control::EntryTrace& entry) override;
+    void StreamRead(const run_control::StreamReadTrace& read) override;
+    void Connection(const run_control::ConnectionTrace& connection) override;
+    void ProcessConditions(const run_control::ProcessConditionsTrace& conditions) override;
 
     // Hands diagnostics still waiting for their rule line to the enclosing record.
     void Flush();
@@ -220,7 +222,7 @@ private:
         bool note = false;  // a parse note, not a diagnostic
     };
     std::vector<Pending> pending_;
-    std::vector<engine::StreamReadTrace> reads_;  // streams read since the last connection
+    std::vector<run_control::StreamReadTrace> reads_;  // streams read since the last connection
 };
 
 }  // namespace tools

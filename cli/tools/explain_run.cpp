@@ -72,14 +72,14 @@ void ReadStored(RunRecord& run, const std::string& msresult) {
     if (!results) return;
     for (EntryRecord& entry : run.entries) {
         const std::string& name = entry.entry.name;
-        if (entry.entry.outcome == engine::EntryTrace::kMaterialStored) {
+        if (entry.entry.outcome == run_control::EntryTrace::kMaterialStored) {
             for (const core::MaterialSlotResult& slot : results->material_slots) {
                 if (slot.slot != name) continue;
                 for (const core::GradeResult& grade : slot.grades)
                     entry.stored_grades.push_back({grade.object, grade.grade, grade.materials});
                 break;
             }
-        } else if (entry.entry.outcome == engine::EntryTrace::kAllowanceStored) {
+        } else if (entry.entry.outcome == run_control::EntryTrace::kAllowanceStored) {
             for (const core::AllowanceSlotResult& slot : results->allowance_slots) {
                 if (slot.slot != name) continue;
                 entry.allowance_object = slot.object;

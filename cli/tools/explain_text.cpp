@@ -44,8 +44,8 @@ const CorrosionObjectRecord* UnknownFluid(const SelectionRecord& s) {
     return nullptr;
 }
 
-const char* SkipReason(engine::EntryTrace::Outcome outcome) {
-    using engine::EntryTrace;
+const char* SkipReason(run_control::EntryTrace::Outcome outcome) {
+    using run_control::EntryTrace;
     switch (outcome) {
         case EntryTrace::kEmpty: return "skipped: the entry has no name or no value";
         case EntryTrace::kNoClassLine: return "skipped: the first line (the material class) is empty";
@@ -71,7 +71,7 @@ std::string StreamType(int type) {
 }
 
 void WriteConnection(const ConnectionRecord& c, const std::string& side, std::ostream& out) {
-    using engine::ConnectionTrace;
+    using run_control::ConnectionTrace;
     const ConnectionTrace& t = c.trace;
     out << "    #" << t.index + 1 << " " << (t.stream.empty() ? "(no stream)" : Q(t.stream))
         << ", port function " << (t.port_function.empty() ? "(none)" : Q(t.port_function))
@@ -89,7 +89,7 @@ void WriteConnection(const ConnectionRecord& c, const std::string& side, std::os
         return;
     }
     if (c.read) {
-        const engine::StreamReadTrace& s = c.stream;
+        const run_control::StreamReadTrace& s = c.stream;
         out << StreamType(s.type);
         if (!s.simulation_case) {
             out << ", but the project has no valid simulation case: nothing read; ";
@@ -129,7 +129,7 @@ void WriteConnection(const ConnectionRecord& c, const std::string& side, std::os
 }
 
 void WriteConditions(const EntryRecord& entry, std::ostream& out) {
-    const engine::ProcessConditionsTrace& p = entry.conditions;
+    const run_control::ProcessConditionsTrace& p = entry.conditions;
     out << "  Process conditions, side text " << Q(entry.entry.side_text) << ": ";
     if (p.side.empty())
         out << "names neither \"Shell\" nor \"Tube\", so every connection counts\n";
@@ -142,7 +142,7 @@ void WriteConditions(const EntryRecord& entry, std::ostream& out) {
     if (p.found) {
         std::string from;
         for (const ConnectionRecord& c : entry.connections)
-            if (c.trace.outcome == engine::ConnectionTrace::kHottest) from = c.trace.stream;
+            if (c.trace.outcome == run_control::ConnectionTrace::kHottest) from = c.trace.stream;
         out << "  => fluid " << Q(p.fluid) << " at " << Num(p.temperature_f) << " F, from "
             << Q(from)
             << ", the hottest stream of the side (only temperatures above 0 F count; on a "
@@ -275,7 +275,7 @@ void WritePasses(const SelectionRecord& s, std::ostream& out) {
 }
 
 void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& out) {
-    if (entry.entry.outcome == engine::EntryTrace::kAllowanceStored) {
+    if (entry.entry.outcome == run_control::EntryTrace::kAllowanceStored) {
         out << "  Stored: allowance object " << Q(entry.allowance_object) << ":";
         if (entry.stored_allowances.empty()) out << " no grade has an allowance above 0";
         for (const StoredAllowance& a : entry.stored_allowances)
@@ -292,7 +292,7 @@ void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& o
     const EntryRecord* allowance = nullptr;
     for (const EntryRecord& other : run.entries)
         if (!entry.allowance_slot.empty() && Lower(other.entry.name) == Lower(entry.allowance_slot) &&
-            other.entry.outcome == engine::EntryTrace::kAllowanceStored)
+            other.entry.outcome == run_control::EntryTrace::kAllowanceStored)
             allowance = &other;
     out << "  Stored in MSRESULT:\n";
     for (const StoredGrade& g : entry.stored_grades) {
@@ -460,7 +460,7 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
     out << "\nThe module gave " << run.result;
     std::vector<std::string> empty;
     for (const EntryRecord& entry : run.entries)
-        if (entry.entry.outcome == engine::EntryTrace::kMaterialStored && entry.stored_grades.empty())
+        if (entry.entry.outcome == run_control::EntryTrace::kMaterialStored && entry.stored_grades.empty())
             empty.push_back(Q(entry.entry.name));
     if (run.result && !empty.empty())
         out << ", but " << Join(empty) << (empty.size() == 1 ? " has" : " have")

@@ -151,11 +151,11 @@ std::vector<EntryConditions> GatherConditions(const ConditionsOptions& options) 
                 RunRecord run;
                 {
                     Recorder recorder(run);
-                    engine::EntryTrace start;
+                    run_control::EntryTrace start;
                     start.name = slot.slot;
                     start.class_line = class_line;
                     start.side_text = e.side;
-                    start.outcome = engine::EntryTrace::kStart;
+                    start.outcome = run_control::EntryTrace::kStart;
                     recorder.Entry(start);
                     if (job.CreateGradeResultLists(job.GradeCount()))
                         job.SelectForEntry(slot.slot.c_str(), class_line, e.fluid.c_str(),

@@ -63,7 +63,7 @@ int Unselected(tools::ExplainOptions options, const std::vector<std::string>& co
         return 2;
     }
     std::ofstream out(out_file, std::ios::binary | std::ios::trunc);
-    out << tools::UnselectedToTsv(entries);
+    out << tools::UnselectedToJson(entries);
     if (!out.flush()) {
         std::cerr << "matsel run: cannot write " << out_file << "\n";
         return 2;
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     std::string unselected_out;
     CLI::App* unselected_cmd = app.add_subcommand(
         "unselected", "For matsel run: the material entries of the components that ended "
-                      "without candidates, each with its reason (tab-separated).");
+                      "without candidates, each with its reason (JSON).");
     unselected_cmd->group("");  // not listed: matsel starts it
     unselected_cmd->add_option("--project", unselected.project, "Project YAML file or store")
         ->required();

@@ -1,35 +1,45 @@
 #include "unselected_entries.h"
 
-#include "kb_findings.h"
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace tools {
 
-std::string UnselectedToTsv(const std::vector<UnselectedEntry>& entries) {
-    std::string out;
-    for (const UnselectedEntry& e : entries)
-        out += "U\t" + EscapeTsvField(e.component) + '\t' + EscapeTsvField(e.slot) + '\t' +
-               EscapeTsvField(e.reason) + '\n';
-    return out;
+using nlohmann::json;
+
+namespace {
+
+std::string Dump(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::vector<UnselectedEntry> UnselectedFromTsv(const std::string& tsv) {
-    std::vector<UnselectedEntry> entries;
-    std::size_t start = 0;
-    while (start < tsv.size()) {
-        std::size_t end = tsv.find('\n', start);
-        if (end == std::string::npos) end = tsv.size();
-        std::vector<std::string> f;
-        for (std::size_t at = start;;) {
-            const std::size_t tab = tsv.find('\t', at);
-            const std::size_t stop = tab == std::string::npos || tab > end ? end : tab;
-            f.push_back(UnescapeTsvField(tsv.substr(at, stop - at)));
-            if (stop == end) break;
-            at = stop + 1;
-        }
-        start = end + 1;
-        if (f.size() == 4 && f[0] == "U") entries.push_back({f[1], f[2], f[3]});
+}  // namespace
+
+std::string UnselectedToJson(const std::vector<UnselectedEntry>& entries) {
+    json list = json::array();
+    for (const UnselectedEntry& e : entries)
+        list.push_back({{"component", e.component}, {"slot", e.slot}, {"reason", e.reason}});
+    return Dump(json{{"entries", std::move(list)}});
+}
+
+std::vector<UnselectedEntry> UnselectedFromJson(const std::string& text) {
+    try {
+        const json document = json::parse(text);
+        const json& list = document.at("entries");
+        if (!list.is_array()) throw std::runtime_error("not a document of unselected entries: "
+                                                       "\"entries\" is not a list");
+        std::vector<UnselectedEntry> entries;
+        for (const json& e : list)
+            entries.push_back({e.at("component").get<std::string>(), e.at("slot").get<std::string>(),
+                               e.at("reason").get<std::string>()});
+        return entries;
+    } catch (const json::exception& e) {
+        throw std::runtime_error(std::string("not a document of unselected entries: ") + e.what());
     }
-    return entries;
+}
+
+std::string AsWritten(const std::string& text) {
+    return json::parse(Dump(json(text))).get<std::string>();
 }
 
 }  // namespace tools

@@ -1,8 +1,8 @@
 // The material entries of a run that ended without candidates, each with the reason its run
 // recorded (explain_record.h, NoCandidateReason). matsel-tools finds them by running the
 // component again with the recorder installed; matsel, which loads the module only by its
-// exported name and cannot see the trace, reads them in the tab-separated form below and
-// names them in the block it prints after a run.
+// exported name and cannot see the trace, reads them as the JSON document below and names
+// them in the block it prints after a run.
 #pragma once
 
 #include <string>
@@ -16,9 +16,13 @@ struct UnselectedEntry {
     std::string reason;  // a sentence for a reader
 };
 
-// One line per entry: "U", component, slot, reason (fields escaped as kb_findings.h does).
-// Lines of any other form are skipped when read.
-std::string UnselectedToTsv(const std::vector<UnselectedEntry>& entries);
-std::vector<UnselectedEntry> UnselectedFromTsv(const std::string& tsv);
+// The hand-over document: {"entries": [{"component", "slot", "reason"}, ...]} in the order
+// given. Bytes of a text that are not UTF-8 are written as U+FFFD.
+std::string UnselectedToJson(const std::vector<UnselectedEntry>& entries);
+// Throws std::runtime_error naming what is wrong when text is not such a document.
+std::vector<UnselectedEntry> UnselectedFromJson(const std::string& text);
+// A text as the document carries it (bytes that are not UTF-8 as U+FFFD): what a component's
+// name read back is to be matched against.
+std::string AsWritten(const std::string& text);
 
 }  // namespace tools

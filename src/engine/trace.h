@@ -1,7 +1,7 @@
 // The engine's trace: TraceMessage, the diagnostic hook every engine step reports through, and
 // the one seam through which a tool (a knowledge-base checker, an "explain" view, the tests)
-// can watch the decisions of the engine and of the run control (entries, streams, process
-// conditions). No sink is installed by default, and then
+// can watch the engine's decisions (the run's own steps report through run/run_trace.h).
+// No sink is installed by default, and then
 // TraceMessage and every decision report return at a null test, before any formatting: the
 // engine's behaviour, files and host calls are the same with or without a sink. The module
 // itself never installs one.
@@ -63,83 +63,6 @@ struct LimitTrace {
     bool kept = false;
 };
 
-// ---- Run control ----
-
-// The run's set-up as the analysis loop starts on the entries: the selection logic's name and
-// the criteria and allowances every entry is stored with.
-struct SetupTrace {
-    std::string logic_name;
-    std::string desired_class;
-    int equipment_life = 0;                    // years
-    std::vector<std::string> grade_allowances; // one text per grade, in scale order
-};
-
-// A decision of the analysis loop about one selection-logic entry.
-struct EntryTrace {
-    enum Outcome {
-        kEmpty,               // no name or no value: skipped
-        kNoClassLine,         // first line missing or empty: skipped
-        kCladdingOff,         // a "Clad" entry while the cladding option is off: skipped
-        kStart,               // analysed: the process conditions follow
-        kNoProcessConditions, // no stream of the side gave a fluid: skipped
-        kNoGradeLists,        // the grade result lists could not be made: skipped
-        kAllowanceStored,     // the grade allowances were stored for the entry
-        kMaterialStored,      // the engine ran and its grade lists were stored
-    };
-    int index = 0;  // position in the selection logic, from 0
-    std::string name;
-    std::string value;
-    std::string class_line;
-    std::string side_text;
-    Outcome outcome = kEmpty;
-};
-
-// How one stream was read (GetStreamConditions): its type (0 none) and, once its object
-// opened, the values as read and after conversion.
-struct StreamReadTrace {
-    std::string stream;
-    int type = 0;
-    bool opened = false;             // the object to read opened valid
-    bool simulation_case = true;     // false: type 3005/3205 without a valid simulation case
-    bool temperature_read = false;
-    double temperature_value = 0;    // as read, in temperature_units
-    std::string temperature_units;
-    double temperature_f = 0;        // converted to DEG F (0 when not read)
-    bool fluid_read = false;         // false: "Water" was taken
-    std::string fluid_as_read;
-    std::string fluid;               // after normalisation
-};
-
-// One connection judged for the process conditions of a side.
-struct ConnectionTrace {
-    enum Outcome {
-        kNoName,          // no stream name: skipped
-        kNoPortFunction,  // no port function: skipped
-        kOtherSide,       // the port function does not name the side: not read
-        kNoFluid,         // read (or not readable) without a fluid
-        kNotHotter,       // not hotter than the hottest stream so far
-        kHottest,         // hotter than every stream before it: its fluid is taken
-    };
-    int index = 0;  // position among the component's connections, from 0
-    std::string stream;
-    std::string port_function;
-    double temperature_f = 0;
-    std::string fluid;
-    double best_before = 0;  // the hottest temperature before this connection
-    Outcome outcome = kNoName;
-};
-
-// The process conditions of one side: the side word looked for ("" for every connection),
-// whether the connections could be listed, and the fluid and temperature found.
-struct ProcessConditionsTrace {
-    std::string side_text;
-    std::string side;
-    bool connections_listed = false;
-    std::string fluid;
-    double temperature_f = 0;
-    bool found = false;
-};
-
 // Receives what the engine reports. Every method does nothing unless overridden; calls come
 // in the order the engine takes its steps, on the engine's (the host's) thread.
 class TraceSink {
@@ -179,15 +102,6 @@ public:
                         const std::string& from, const std::string& to, bool removed) {}
     virtual void CladdingRemoved(const std::string& grade, const std::string& material) {}
     virtual void Limit(const LimitTrace& limit) {}
-
-    // Run control, in the order of the analysis loop: the set-up, then per entry its
-    // decisions; for an analysed entry the streams read and the connections judged, the
-    // process conditions, the engine's reports and the store.
-    virtual void Setup(const SetupTrace& setup) {}
-    virtual void Entry(const EntryTrace& entry) {}
-    virtual void StreamRead(const StreamReadTrace& read) {}
-    virtual void Connection(const ConnectionTrace& connection) {}
-    virtual void ProcessConditions(const ProcessConditionsTrace& conditions) {}
 };
 
 // The installed sink, or null (the default). Installing replaces the previous one; the caller

@@ -4,19 +4,19 @@
 // the equipment. An entry that cannot be analysed is skipped and leaves no trace.
 #include "core/entry_line.h"
 #include "core/run_status.h"
-#include "engine/trace.h"
+#include "run/run_trace.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "core/text.h"
 
 namespace {
 
-using Outcome = engine::EntryTrace::Outcome;
+using Outcome = run_control::EntryTrace::Outcome;
 
 // Reports a decision of the loop about entry i to an installed sink.
-void TraceEntry(engine::TraceSink* sink, int i, const char* name, const char* value,
+void TraceEntry(run_control::TraceSink* sink, int i, const char* name, const char* value,
                 const std::string& class_line, const std::string& side_text, Outcome outcome) {
-    engine::EntryTrace t;
+    run_control::EntryTrace t;
     t.index = i;
     t.name = name ? name : "";
     t.value = value ? value : "";
@@ -26,8 +26,8 @@ void TraceEntry(engine::TraceSink* sink, int i, const char* name, const char* va
     sink->Entry(t);
 }
 
-void TraceSetup(engine::TraceSink* sink, const std::string& logic_name, const CSelectionJob& job) {
-    engine::SetupTrace t;
+void TraceSetup(run_control::TraceSink* sink, const std::string& logic_name, const CSelectionJob& job) {
+    run_control::SetupTrace t;
     t.logic_name = logic_name;
     t.desired_class = job.DesiredClass();
     t.equipment_life = job.EquipmentLife();
@@ -50,7 +50,7 @@ int CSelectionJob::RunAnalysis() {
     CStrList values;
     if (!LoadSelectionLogic(names, values, logic_name.c_str())) return 0;
     status_write(15, 3, (std::string(core::kStatusLogicPrefix) + logic_name).c_str());
-    engine::TraceSink* sink = engine::GetTraceSink();
+    run_control::TraceSink* sink = run_control::GetTraceSink();
     if (sink) TraceSetup(sink, logic_name, *this);
 
     const int count = names.GetLength();

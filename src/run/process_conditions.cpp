@@ -6,7 +6,7 @@
 
 #include "core/process_rules.h"
 #include "core/run_status.h"
-#include "engine/trace.h"
+#include "run/run_trace.h"
 #include "entry/selection_job.h"
 #include "host/qv_services.h"
 #include "core/text.h"
@@ -17,7 +17,7 @@ namespace {
 // ("Water" when it cannot be read) of one stream object.
 // trace, when not null, receives the values as read (a sink is installed).
 void ReadStreamValues(const CqvValueObject& object, std::string& fluid, double& temperature,
-                      engine::StreamReadTrace* trace) {
+                      run_control::StreamReadTrace* trace) {
     units_open();
     double stream_temperature = 0;
     double number = 0;
@@ -48,10 +48,10 @@ void ReadStreamValues(const CqvValueObject& object, std::string& fluid, double& 
 }
 
 // Reports to an installed sink how connection i was judged against the hottest so far.
-void TraceConnection(engine::TraceSink* sink, int i, const char* name, const char* port_function,
+void TraceConnection(run_control::TraceSink* sink, int i, const char* name, const char* port_function,
                      double temperature, const std::string& fluid, double best,
                      const char* chosen) {
-    using engine::ConnectionTrace;
+    using run_control::ConnectionTrace;
     ConnectionTrace t;
     t.index = i;
     t.stream = name ? name : "";
@@ -68,10 +68,10 @@ void TraceConnection(engine::TraceSink* sink, int i, const char* name, const cha
     sink->Connection(t);
 }
 
-void TraceProcessConditions(engine::TraceSink* sink, const std::string& side_text,
+void TraceProcessConditions(run_control::TraceSink* sink, const std::string& side_text,
                             const char* chosen, bool listed, const std::string& fluid,
                             double temperature) {
-    engine::ProcessConditionsTrace t;
+    run_control::ProcessConditionsTrace t;
     t.side_text = side_text;
     t.side = chosen ? chosen : "";
     t.connections_listed = listed;
@@ -92,14 +92,14 @@ int CSelectionJob::GetProcessConditions(const char* side_text, std::string& flui
     CStrList names;
     CStrList port_functions;
     if (!GetConnectedStreams(component_, 0, names, port_functions)) {
-        if (engine::TraceSink* sink = engine::GetTraceSink())
+        if (run_control::TraceSink* sink = run_control::GetTraceSink())
             TraceProcessConditions(sink, side_text ? side_text : "", nullptr, false, "", 0);
         return 0;
     }
 
     const std::string side = side_text ? side_text : "";
     const char* chosen = core::SideWord(side);
-    engine::TraceSink* sink = engine::GetTraceSink();
+    run_control::TraceSink* sink = run_control::GetTraceSink();
     double best = 0.0;
     for (int i = 0; i < names.GetLength(); ++i) {
         const char* name = names.GetTextAt(i);
@@ -170,9 +170,9 @@ int CSelectionJob::StreamType(const char* name) {
 void CSelectionJob::GetStreamConditions(const char* name, std::string& fluid,
                                         double& temperature) {
     const int type = StreamType(name);
-    std::unique_ptr<engine::StreamReadTrace> trace;
-    if (engine::GetTraceSink()) {
-        trace = std::make_unique<engine::StreamReadTrace>();
+    std::unique_ptr<run_control::StreamReadTrace> trace;
+    if (run_control::GetTraceSink()) {
+        trace = std::make_unique<run_control::StreamReadTrace>();
         trace->stream = name ? name : "";
         trace->type = type;
     }
@@ -188,5 +188,5 @@ void CSelectionJob::GetStreamConditions(const char* name, std::string& fluid,
             if (object->IsValid()) ReadStreamValues(*object, fluid, temperature, trace.get());
         }
     }
-    if (trace) engine::GetTraceSink()->StreamRead(*trace);
+    if (trace) run_control::GetTraceSink()->StreamRead(*trace);
 }

@@ -48,6 +48,32 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
     }
 }
 
+// The knowledge-base files that import reads or edits are read as the loader reads them: a text
+// the loader would refuse is refused here too, with its line, and MATERIAL.yaml stays as it was.
+TEST(KbImportTest, AFileTheLoaderWouldRefuseIsRefusedWithItsLineAndNothingWritten) {
+    const struct {
+        const char* file;
+        const char* appended;
+        const char* message;
+    } cases[] = {
+        {"MATERIAL.yaml", "---\nobjects: []\n", "a database text holds one document"},
+        {"PLATE.yaml", "---\nobjects: []\n", "a database text holds one document"},
+    };
+    for (const auto& c : cases) {
+        fixture::TempDir dir;
+        const std::string kb = clitest::WriteSmallKb(dir.Path());
+        const std::string file = kb + "/" + c.file;
+        fixture::WriteFile(file, fixture::ReadFile(file) + c.appended);
+        const std::string before = fixture::ReadFile(kb + "/MATERIAL.yaml");
+        fixture::WriteFile(dir / "table.csv", std::string(kHeader) + "Lye,CS,C,0,100,C,,,\n");
+        const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+        EXPECT_NE(ran.exit_code, 0) << c.file << "\n" << ran.err;
+        EXPECT_TRUE(Has(ran.err, c.file)) << c.file << "\n" << ran.err;
+        EXPECT_TRUE(Has(ran.err, c.message)) << c.file << "\n" << ran.err;
+        EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), before) << c.file;
+    }
+}
+
 TEST(KbImportTest, WritesTheFluidInFahrenheitKeepsTheRestAndTwiceChangesNothing) {
     fixture::TempDir dir;
     const std::string kb = clitest::WriteSmallKb(dir.Path());

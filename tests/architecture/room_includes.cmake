@@ -1,0 +1,42 @@
+# The include arrows of docs/ARCHITECTURE.md, checked over the sources: each room's files may
+# include from the rooms its row names (and the single headers named), nothing else of ours.
+# Run as: cmake -DSOURCE_DIR=<tree> -P room_includes.cmake; fails naming file:line and include.
+cmake_minimum_required(VERSION 3.20)
+set(ROOMS host core platform entry run engine results optimise tools)
+set(allowed_src/host "host")
+set(allowed_src/core "core;host")
+set(allowed_src/platform "core;host;platform")
+set(allowed_src/entry "core;host;platform;run;entry")
+set(allowed_src/run "core;entry;engine;host;platform;run")
+set(allowed_src/engine "core;host;platform;engine")
+set(allowed_src/results "core;entry;host;platform;results")
+set(allowed_src/optimise "core;entry;host;platform;results;optimise")
+set(allowed_workbench "host;core/grade_scale.h")
+set(allowed_cli "core;host;tools;entry/matsel_export.h")
+set(allowed_cli/tools "core;engine;entry;host;run/run_trace.h")
+
+set(faults "")
+foreach(room src/host src/core src/platform src/entry src/run src/engine src/results
+             src/optimise workbench cli cli/tools)
+  file(GLOB files "${SOURCE_DIR}/${room}/*.h" "${SOURCE_DIR}/${room}/*.cpp")
+  foreach(file ${files})
+    file(STRINGS "${file}" lines)
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      if(line MATCHES "^#include \"(([a-z_]+)/[^\"]+)\"")
+        set(header "${CMAKE_MATCH_1}")
+        set(from "${CMAKE_MATCH_2}")
+        if(from IN_LIST ROOMS AND NOT from IN_LIST allowed_${room}
+           AND NOT header IN_LIST allowed_${room})
+          file(RELATIVE_PATH where "${SOURCE_DIR}" "${file}")
+          string(APPEND faults "${where}:${number}: includes ${header}, but ${room} may "
+                 "include only ${allowed_${room}} (docs/ARCHITECTURE.md)\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "${faults}")
+endif()
