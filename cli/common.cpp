@@ -58,7 +58,9 @@ std::string TempName(const fs::path& target) {
         .string();
 }
 
-// A new file at path, made here and now: never an existing file, nor one reached through a
+}  // namespace
+
+// A new file at path (common.h), made here and now: never an existing file, nor one reached through a
 // link planted under that name. null (errno set) when it cannot be made.
 std::FILE* CreateNewFile(const std::string& path) {
 #if defined(_WIN32)
@@ -77,6 +79,9 @@ std::FILE* CreateNewFile(const std::string& path) {
 }
 
 std::string Reason(int error) { return error ? std::string(": ") + std::strerror(error) : ""; }
+
+namespace {
+
 
 void Commit(const std::string& temp, const std::string& path) {
     std::error_code ec;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ std::string RandomToken();
 // Copies from to to (replacing to) through a new temporary file beside to that is renamed
 // over it at the end, so that readers see the old file or the new one, never a part, and a
 // link at to is replaced, not followed. Throws std::runtime_error naming the files.
+// A new file at path, made here and now: never an existing file, nor one reached through a
+// link planted under that name. null (errno set) when it cannot be made.
+std::FILE* CreateNewFile(const std::string& path);
+// Reason(errno) as ": <the system's text>", "" for 0.
+std::string Reason(int error);
 // Writes text to path whole or not at all (a temporary file renamed over it).
 void WriteFileAtomically(const std::string& path, const std::string& text);
 void CopyFileAtomically(const std::string& from, const std::string& to);

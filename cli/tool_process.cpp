@@ -77,7 +77,16 @@ constexpr const char* kToolsFile = "matsel-tools";
 
 HandOverFile::HandOverFile(const std::string& what)
     : path_(fs::temp_directory_path() /
-            ("matsel-" + what + "-" + RandomToken() + RandomToken() + ".json")) {}
+            ("matsel-" + what + "-" + RandomToken() + RandomToken() + ".json")) {
+    // Made here, new and empty, before matsel-tools writes into it: a name planted in the
+    // shared temporary folder (a link to another file) fails this instead of being written
+    // through.
+    std::FILE* made = CreateNewFile(path_.string());
+    if (!made)
+        throw std::runtime_error("cannot make the hand-over file " + path_.string() +
+                                 Reason(errno));
+    std::fclose(made);
+}
 
 HandOverFile::~HandOverFile() {
     std::error_code ignored;

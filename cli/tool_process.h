@@ -11,7 +11,8 @@
 namespace cli {
 
 // The file a matsel-tools process hands its answer over in: a fresh name in the system's
-// temporary folder (matsel-WHAT-TOKEN.json), removed when this goes out of scope, whatever the
+// temporary folder (matsel-WHAT-TOKEN.json), created new and empty here (throws when it cannot
+// be, e.g. a link planted under the name), removed when this goes out of scope, whatever the
 // process left there.
 class HandOverFile {
 public:
