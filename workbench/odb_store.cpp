@@ -870,10 +870,15 @@ bool IsAbsolute(const std::string& path) {
 }
 
 // A connection a live handle opened by this same absolute path: the file it names is the one
-// that handle uses, so it is not looked at again.
+// that handle uses, so it is not looked at again. Moved to the front, where the next handle
+// (most often on the same file) finds it first.
 std::shared_ptr<Connection> Live(const std::string& given) {
-    for (const auto& conn : Cache())
-        if (conn->Held() && conn->Answers(given)) return conn;
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if ((*it)->Held() && (*it)->Answers(given)) {
+            if (it != cache.begin()) cache.splice(cache.begin(), cache, it);
+            return cache.front();
+        }
     return nullptr;
 }
 
