@@ -205,6 +205,10 @@ int main(int argc, char** argv) {
     row("floor_ratio_100", "run / floor at N = 100", 1, "x");
     row("floor_ratio_5000", "run / floor at N = 5,000", 1, "x");
     row("floor_ratio_100000", "run / floor at N = 100,000", 1, "x");
+    row("reads_100000_over_10000", "reads of a run, N = 100,000 / N = 10,000", 1, "x");
+    row("per_read_100000_over_10000", "run time per read, N = 100,000 / N = 10,000", 1, "x");
+    row("run_us_per_read.n10000", "run time per read, N = 10,000 (fastest run)", 1, "us");
+    row("run_us_per_read.n100000", "run time per read, N = 100,000 (fastest run)", 1, "us");
     row("load_100000_yaml_mb", "YAML text of the N = 100,000 load", 1, "MB");
     row("host_calls.n1000.total", "host calls of one run at N = 1,000", 1, "");
     row("trials_1000.optimisation_seconds", "the 1,000-trial optimisation", 1, "s");

@@ -305,6 +305,20 @@ void Derive(const bench::KeepingReporter& kept) {
         g_figures.Set("scaling_5000_over_1000", run_min(5000) / run_min(1000));
     if (run_min(10000) > 0 && run_min(100000) > 0)
         g_figures.Set("scaling_100000_over_10000", run_min(100000) / run_min(10000));
+    // The reads themselves grow faster than the materials (more equivalents per list in the
+    // larger knowledge bases): the time per read of the fastest run shows whether the cost of
+    // each read grows with the size.
+    const auto per_read = [&](int n) {
+        const double reads = g_figures.Get("floor_reads.n" + std::to_string(n));
+        return reads > 0 ? run_min(n) * 1e3 / reads : 0.0;
+    };
+    for (int n : {1000, 10000, 100000})
+        if (per_read(n) > 0) g_figures.Set("run_us_per_read.n" + std::to_string(n), per_read(n));
+    if (per_read(10000) > 0 && per_read(100000) > 0) {
+        g_figures.Set("reads_100000_over_10000", g_figures.Get("floor_reads.n100000") /
+                                                     g_figures.Get("floor_reads.n10000"));
+        g_figures.Set("per_read_100000_over_10000", per_read(100000) / per_read(10000));
+    }
     if (run_min(100) > 0 && run_min(1000) > 0)
         g_figures.Set("scaling_1000_over_100", run_min(1000) / run_min(100));
     if (const auto* t = kept.Find("BM_Trials/1000")) {

@@ -79,6 +79,7 @@ const char* const kStatementText[] = {
     /* kParentOf      */
     "SELECT p.id FROM objects o JOIN objects p ON p.name = o.inherits"
     " WHERE o.id = ?1 AND o.inherits <> ''",
+    /* kDataVersion   */ "PRAGMA data_version",
 };
 
 // A prepared statement in use: reset and unbound when the scope ends, so the cached
@@ -388,6 +389,7 @@ bool Connection::Run(Statement which) {
 }
 
 bool Connection::Exec(const char* sql) {
+    Forget();  // the SQL may change the objects table
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -396,6 +398,7 @@ void Connection::Sync() {
         // A write transaction lost to an error (SQLite rolled it back) takes the writes of the
         // handles still open with it: theirs fail too, rather than commit half an operation.
         if (state_ == State::kWrite && holds_ > 0) write_refused_ = true;
+        if (state_ == State::kWrite) Forget();  // rolled back: what it created is gone
         state_ = State::kNone;
         ++epoch_;
     }
@@ -406,7 +409,26 @@ void Connection::EnsureRead() {
     if (holds_ > 0 && state_ == State::kNone && Run(kBegin)) {
         state_ = State::kRead;
         ++epoch_;
+        CheckVersion();
     }
+}
+
+void Connection::CheckVersion() {
+    std::int64_t version = -1;
+    if (sqlite3_stmt* stmt = Prepare(kDataVersion)) {
+        if (sqlite3_step(stmt) == SQLITE_ROW) version = sqlite3_column_int64(stmt, 0);
+        sqlite3_reset(stmt);
+    }
+    if (version < 0 || version != data_version_) Forget();
+    data_version_ = version;
+    remembering_ = version >= 0;
+}
+
+void Connection::Forget() {
+    ids_.clear();
+    existing_.clear();
+    parents_.clear();
+    remembering_ = false;
 }
 
 void Connection::EndRead() {
@@ -448,6 +470,7 @@ bool Connection::BeginWrite() {
         // waiting out the timeout again for each would stretch one failure into minutes.
         if (write_refused_ && holds_ > 0) return false;
         EndRead();  // a write takes its own transaction
+        Forget();
         if (!wal_ && !wal_tried_) TryWal();
         if (!Run(kBeginImmediate)) {
             write_refused_ = holds_ > 0;
@@ -481,24 +504,56 @@ bool Connection::Commit() {
     return false;
 }
 
+namespace {
+// Past this many remembered answers of one kind, they are dropped and gathered anew: a bound on
+// the memory a connection keeps for a knowledge base of any size.
+constexpr std::size_t kMostRemembered = 1 << 17;
+
+template <typename Map>
+void Remember(Map& map, const typename Map::key_type& key, ObjectId value) {
+    if (map.size() >= kMostRemembered) map.clear();
+    map.emplace(key, value);
+}
+}  // namespace
+
 ObjectId Connection::FindObject(const std::string& name) {
     EnsureRead();
+    const bool remembering = Remembering();
+    if (remembering)
+        if (auto it = ids_.find(name); it != ids_.end()) return it->second;
     Use q(Prepare(kFindObject));
     if (!q) return 0;
     q.Bind(1, name);
-    return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+    const int rc = q.Step();
+    const ObjectId id = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+    if (remembering && (rc == SQLITE_ROW || rc == SQLITE_DONE)) {
+        Remember(ids_, name, id);
+        if (id != 0) {
+            if (existing_.size() >= kMostRemembered) existing_.clear();
+            existing_.insert(id);
+        }
+    }
+    return id;
 }
 
 bool Connection::ObjectExists(ObjectId id) {
     EnsureRead();
+    const bool remembering = Remembering();
+    if (remembering && existing_.count(id) != 0) return true;
     Use q(Prepare(kObjectExists));
     if (!q) return false;
     q.Bind(1, id);
-    return q.Step() == SQLITE_ROW;
+    const bool exists = q.Step() == SQLITE_ROW;
+    if (remembering && exists) {
+        if (existing_.size() >= kMostRemembered) existing_.clear();
+        existing_.insert(id);
+    }
+    return exists;
 }
 
 ObjectId Connection::CreateObject(const std::string& name, const std::string& inherits) {
     problem_.clear();
+    Forget();
     ++epoch_;
     Use q(Prepare(kCreateObject));
     if (!q) return 0;
@@ -526,6 +581,7 @@ bool Connection::Inherits(ObjectId id, std::string& inherits) {
 
 bool Connection::DeleteObject(ObjectId id) {
     if (!ObjectExists(id)) return false;
+    Forget();
     ++epoch_;
     {
         Use q(Prepare(kDeleteSlots));
@@ -595,10 +651,16 @@ bool Connection::ReadSlotInherited(ObjectId id, const std::string& slot, SlotVal
 
 ObjectId Connection::ParentOf(ObjectId id) {
     EnsureRead();
+    const bool remembering = Remembering();
+    if (remembering)
+        if (auto it = parents_.find(id); it != parents_.end()) return it->second;
     Use q(Prepare(kParentOf));
     if (!q) return 0;
     q.Bind(1, id);
-    return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+    const int rc = q.Step();
+    const ObjectId parent = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+    if (remembering && (rc == SQLITE_ROW || rc == SQLITE_DONE)) Remember(parents_, id, parent);
+    return parent;
 }
 
 bool Connection::ReadSlotText(ObjectId id, const std::string& slot, std::string& text,
@@ -808,10 +870,15 @@ bool IsAbsolute(const std::string& path) {
 }
 
 // A connection a live handle opened by this same absolute path: the file it names is the one
-// that handle uses, so it is not looked at again.
+// that handle uses, so it is not looked at again. Moved to the front, where the next handle
+// (most often on the same file) finds it first.
 std::shared_ptr<Connection> Live(const std::string& given) {
-    for (const auto& conn : Cache())
-        if (conn->Held() && conn->Answers(given)) return conn;
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if ((*it)->Held() && (*it)->Answers(given)) {
+            if (it != cache.begin()) cache.splice(cache.begin(), cache, it);
+            return cache.front();
+        }
     return nullptr;
 }
 

@@ -12,8 +12,10 @@
 // any handle holds a connection its reads share one read transaction, ended when the last
 // handle lets go (or when a write begins, which starts its own); a handle opened on a path
 // that a live handle already holds takes that connection without looking at the file again;
-// and an object's existence, once checked inside a transaction, is not asked again until the
-// connection writes or the transaction ends.
+// and the answers of the objects table (an object's id by name, its existence, the object it
+// inherits from) are kept in memory, used inside read transactions only while no other
+// connection has committed to the file (PRAGMA data_version, asked as each read transaction
+// starts), and dropped by any change of the objects table through this connection.
 //
 // A database the host writes (MSRESULT, component descriptions) is switched to SQLite's
 // write-ahead log at its first write, synchronised at checkpoints rather than at every commit:
@@ -24,6 +26,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -137,6 +141,7 @@ class Connection {
         kListSlots,
         kInsertSlot,
         kParentOf,
+        kDataVersion,
         kStatementCount
     };
     Connection() = default;
@@ -158,6 +163,13 @@ class Connection {
     // Switches to the write-ahead log (once per connection; stays as it is when SQLite cannot).
     void TryWal();
     void UseWal();
+    // After a read transaction began: keeps the remembered answers when no other connection
+    // committed since they were gathered, else drops them; they are used until it ends.
+    void CheckVersion();
+    // Drops the remembered answers of the objects table.
+    void Forget();
+    // The answers gathered now may be kept: a read transaction whose data_version was checked.
+    bool Remembering() const { return remembering_ && state_ == State::kRead; }
 
     enum class State { kNone, kRead, kWrite };
     sqlite3* db_ = nullptr;
@@ -172,6 +184,13 @@ class Connection {
     std::uint64_t epoch_ = 1;
     std::vector<std::string> aliases_;
     std::string problem_;  // the workbench's reason for the last refused write
+    // Remembered answers of the objects table (see Remembering): ids by name (0 for none),
+    // the objects known to exist, and each object's parent (0 for none).
+    std::unordered_map<std::string, ObjectId> ids_;
+    std::unordered_set<ObjectId> existing_;
+    std::unordered_map<ObjectId, ObjectId> parents_;
+    std::int64_t data_version_ = -1;
+    bool remembering_ = false;
     sqlite3_stmt* statements_[kStatementCount] = {};
 };
 

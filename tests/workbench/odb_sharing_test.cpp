@@ -66,6 +66,37 @@ TEST_F(OdbSharingTest, NestedHandlesSeeWritesAndLeaveNoLock) {
     EXPECT_TRUE(other->EndWrite());
 }
 
+// Names, existence and parents are remembered between a module's steps; a commit by another
+// connection in between (objects made, removed, or the parent gone) is seen by the next step.
+TEST_F(OdbSharingTest, RememberedObjectsFollowAnotherConnectionsCommits) {
+    std::string text;
+    const auto step = [&](const char* name) {
+        CqvODB outer(0, db_.c_str(), 0);
+        return CqvGenericObject(0, db_.c_str(), name, 0, nullptr, 0).IsValid() != 0;
+    };
+    const auto inherited = [&] {
+        CqvODB outer(0, db_.c_str(), 0);
+        CqvGenericObject child(0, db_.c_str(), "Child", 0, nullptr, 0);
+        return child.GetValueWithInheritance("Lines", text) == 1;
+    };
+    ASSERT_FALSE(step("Late"));
+    ASSERT_TRUE(step("Plate"));
+    ASSERT_TRUE(inherited());
+    {
+        auto other = wb::odb::Connection::Open(db_, wb::odb::Connection::Mode::kReadWrite);
+        ASSERT_TRUE(other);
+        other->Hold();
+        ASSERT_TRUE(other->BeginWrite());
+        ASSERT_NE(other->CreateObject("Late", ""), 0);
+        ASSERT_TRUE(other->DeleteObject(other->FindObject("Plate")));
+        ASSERT_TRUE(other->EndWrite());
+        other->Release();
+    }
+    EXPECT_TRUE(step("Late"));
+    EXPECT_FALSE(step("Plate"));
+    EXPECT_FALSE(inherited());
+}
+
 TEST_F(OdbSharingTest, ReplacedFileIsSeenWhileAHandleIsOpen) {
     CqvODB outer(0, db_.c_str(), 0);
     ASSERT_TRUE(CqvGenericObject(0, db_.c_str(), "Plate", 0, nullptr, 0).IsValid());
