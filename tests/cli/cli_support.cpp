@@ -48,6 +48,10 @@ Ran Matsel(const std::vector<std::string>& args, const std::string& dir) {
     Ran ran;
     int status = std::system(command.c_str());
 #if defined(_WIN32)
+    // Under load, Wine now and then fails to start the command interpreter itself: it never
+    // got to the redirections, so the output file does not exist. That start alone is tried
+    // once more.
+    if (!std::filesystem::exists(out)) status = std::system(command.c_str());
     ran.exit_code = status;
 #else
     ran.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
