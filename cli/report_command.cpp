@@ -159,6 +159,11 @@ PlantReport GatherReport(const std::string& workdir, const std::string& project,
 int ReportCommand(const ReportOptions& options) {
     if (options.html.empty() && options.csv.empty() && options.xlsx.empty())
         throw UsageError("report: give at least one of --html, --csv, --xlsx");
+    // Refused before anything is gathered or written, so no other file of the call is made.
+    if (!options.xlsx.empty() && !XlsxWriterBuiltIn())
+        throw UsageError("report: --xlsx " + options.xlsx +
+                         ": this build of matsel has no XLSX writer (libxlsxwriter); write "
+                         "--csv instead");
     char units = 0;
     if (!options.temperature_units.empty()) {
         if (options.temperature_units != "C" && options.temperature_units != "F")

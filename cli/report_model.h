@@ -56,5 +56,7 @@ std::string CsvReport(const PlantReport& report);
 // bar chart of each slot's priced candidates) to path. Throws std::runtime_error when the
 // workbook cannot be written or this build has no XLSX writer.
 void WriteXlsxReport(const PlantReport& report, const std::string& path);
+// Whether this build can write XLSX (the Windows build has no libxlsxwriter).
+bool XlsxWriterBuiltIn();
 
 }  // namespace cli

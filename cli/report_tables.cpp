@@ -126,7 +126,11 @@ void WriteXlsxReport(const PlantReport& report, const std::string& path) {
     if (ec) throw std::runtime_error(path + ": cannot write the workbook: " + ec.message());
 }
 
+bool XlsxWriterBuiltIn() { return true; }
+
 #else
+
+bool XlsxWriterBuiltIn() { return false; }
 
 void WriteXlsxReport(const PlantReport&, const std::string& path) {
     throw std::runtime_error(path + ": this build of matsel has no XLSX writer (libxlsxwriter); "

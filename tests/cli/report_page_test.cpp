@@ -201,3 +201,32 @@ TEST(ReportPage, RefusedProjectTextLeavesNoScratchFolder) {
 }
 
 }  // namespace
+
+// --xlsx in a build without the XLSX writer (the Windows build) is refused before any file of
+// the call is written; where the writer is built in, the workbook is written beside the page.
+TEST(ReportPage, XlsxWithoutTheWriterIsRefusedBeforeAnythingIsWritten) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    ASSERT_EQ(Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir", "work",
+                      "--quiet", "--yes", "--component", "V-1"},
+                     dir.Path())
+                  .exit_code,
+              0);
+    const clitest::Ran report =
+        Matsel({"report", "--workdir", "work", "--project", "plant.yaml", "--kb", "kb", "--html",
+                "page.html", "--csv", "page.csv", "--xlsx", "page.xlsx"},
+               dir.Path());
+#if defined(_WIN32)
+    EXPECT_EQ(report.exit_code, 2) << report.out << report.err;
+    EXPECT_NE(report.err.find("page.xlsx: this build of matsel has no XLSX writer"),
+              std::string::npos)
+        << report.err;
+    for (const char* name : {"page.html", "page.csv", "page.xlsx"})
+        EXPECT_FALSE(fs::exists(dir / name)) << name << " was written";
+#else
+    EXPECT_EQ(report.exit_code, 0) << report.out << report.err;
+    for (const char* name : {"page.html", "page.csv", "page.xlsx"})
+        EXPECT_TRUE(fs::exists(dir / name)) << name << " was not written";
+#endif
+}
