@@ -268,8 +268,9 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
         if (w.c_low > w.c_high)
             error("c_from " + cell("c_from") + " is above c_to " + cell("c_to"));
         if (table.errors.size() != errors_before) continue;
-        const auto low = wb::units::Convert(w.t_low, units, "DEG F");
-        const auto high = wb::units::Convert(w.t_high, units, "DEG F");
+        // From the texts as written, so that 2.35 C is 36.23 F exactly.
+        const auto low = wb::units::ConvertText(cell("t_from"), units, "DEG F");
+        const auto high = wb::units::ConvertText(cell("t_to"), units, "DEG F");
         if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high)) {
             error("the temperatures cannot be converted to F");
             continue;

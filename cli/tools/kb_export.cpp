@@ -1,5 +1,7 @@
 #include "kb_export.h"
 
+#include <cmath>
+
 #include "csv_field.h"
 #include "host/qv_odb.h"
 #include "rule_reading.h"
@@ -38,9 +40,10 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
     const std::string unit_name = unit->canonical == std::string("DEG C") ? "C"
                                   : unit->canonical == std::string("DEG F") ? "F"
                                                                             : units;
+    // The text that import reads back as f exactly.
     auto temperature = [&](double f) {
-        const auto value = wb::units::Convert(f, "DEG F", units);
-        return core::RuleNumber(value ? *value : f);
+        if (!std::isfinite(f) || unit->canonical == std::string("DEG F")) return core::RuleNumber(f);
+        return wb::units::ConvertedText(f, "DEG F", units).value_or(core::RuleNumber(f));
     };
     CqvODB database(0, material.c_str(), 0);
     if (!database.IsValid() || !database.Exists()) {

@@ -83,16 +83,17 @@ TEST(KbImportTest, WritesTheFluidInFahrenheitKeepsTheRestAndTwiceChangesNothing)
                            "\"Lye, 50%\",CS,2,0,60,C,,,\"to 60 C, then \"\"stress cracking\"\"\"\r\n"
                            "\"Lye, 50%\",CS,3,60,100,C,,,\r\n"
                            "\"Lye, 50%\",SS,0,32,250,F,0,100,\r\n"
-                           "Acid,SS,1,-17.5,37.5,C,,,\r\n");
+                           "Acid,SS,1,-17.5,2.35,C,,,\r\n");
     const std::vector<std::string> args{"kb",        "import", "table.csv", "--kb",
                                         "kb",        "--ratings", "0=A,1=B,2=C,3=D"};
     const clitest::Ran ran = Matsel(args, dir.Path());
     ASSERT_EQ(ran.exit_code, 0) << ran.err;
     const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
     // The existing object keeps its first slots; its rules are replaced, CS left as it was.
-    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 99.5\n"
+    // 2.35 C is 36.23 F exactly (not 36.230000000000004).
+    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 36.23\n"
                            "      Concentration: 0 to 100\n      CS: C -[(32,0),(300,100)]\n"
-                           "      SS: |-\n        B -[(0.5,0),(99.5,100)]\n"))
+                           "      SS: |-\n        B -[(0.5,0),(36.23,100)]\n"))
         << after;
     EXPECT_TRUE(Has(after, "  - name: \"Lye, 50% - Corrosion\"\n    slots:\n      Temperature: 32 to 250\n"
                            "      Concentration: 0 to 100\n      CS: |-\n        C -[(32,0),(140,100)]\n"
@@ -153,12 +154,16 @@ TEST(KbTablesTest, BundledKnowledgeBaseIsItsTablesAndSurvivesExportAndImport) {
     EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), original)
         << "kb/MATERIAL.yaml is not what matsel kb import makes of kb/tables";
 
-    const clitest::Ran exported = Matsel({"kb", "export", "--kb", "kb"}, dir.Path());
-    ASSERT_EQ(exported.exit_code, 0) << exported.err;
-    fixture::WriteFile(dir / "all.csv", exported.out);
-    const clitest::Ran imported = Matsel({"kb", "import", "all.csv", "--kb", "kb"}, dir.Path());
-    EXPECT_EQ(imported.exit_code, 0) << imported.err;
-    EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), original);
+    // In either units: a Celsius export writes each temperature so that it reads back exactly.
+    for (const char* units : {"F", "C"}) {
+        const clitest::Ran exported =
+            Matsel({"kb", "export", "--kb", "kb", "--units", units}, dir.Path());
+        ASSERT_EQ(exported.exit_code, 0) << units << exported.err;
+        fixture::WriteFile(dir / "all.csv", exported.out);
+        const clitest::Ran imported = Matsel({"kb", "import", "all.csv", "--kb", "kb"}, dir.Path());
+        EXPECT_EQ(imported.exit_code, 0) << units << imported.err;
+        EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), original) << units;
+    }
 }
 
 TEST(KbExportTest, OneFluidInCelsiusWithTheDefaultsFirst) {
@@ -169,9 +174,9 @@ TEST(KbExportTest, OneFluidInCelsiusWithTheDefaultsFirst) {
     ASSERT_EQ(ran.exit_code, 0) << ran.err;
     EXPECT_EQ(ran.out,
               "fluid,material,grade,t_from,t_to,units,c_from,c_to\n"
-              "Acid,,,0,148.88888888888889,C,0,100\n"
-              "Acid,CS,C,0,148.88888888888889,C,0,100\n"
-              "Acid,SS,A,0,148.88888888888889,C,0,100\n");
+              "Acid,,,0,148.8888888888889,C,0,100\n"
+              "Acid,CS,C,0,148.8888888888889,C,0,100\n"
+              "Acid,SS,A,0,148.8888888888889,C,0,100\n");
     const clitest::Ran missing = Matsel({"kb", "export", "--kb", "kb", "--fluid", "Lye"}, dir.Path());
     EXPECT_EQ(missing.exit_code, 2);
     EXPECT_TRUE(Has(missing.err, "no corrosion object \"Lye - Corrosion\"")) << missing.err;
