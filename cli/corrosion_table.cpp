@@ -193,6 +193,9 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
             throw wb::InputError(file, rows[0].line,
                                  std::string("the header has no column \"") + name + "\"");
 
+    if (rows.size() == 1)
+        throw wb::InputError(file, rows[0].line, "has a header line but no rows: nothing to import");
+
     CorrosionTable table;
     std::map<std::string, bool> has_defaults;
     for (size_t r = 1; r < rows.size(); ++r) {
@@ -204,9 +207,18 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
                                                                            : row.fields[it->second];
         };
         auto error = [&](const std::string& message) { table.errors.push_back({where, message}); };
-        if (row.fields.size() > rows[0].fields.size()) {
+        // A spreadsheet may leave the empty cells at the end of a row out, but not a cell
+        // every row needs.
+        const bool short_row = std::any_of(std::begin(kRequired), std::end(kRequired),
+                                           [&](const char* name) {
+                                               return column.at(name) >= row.fields.size();
+                                           });
+        if (row.fields.size() > rows[0].fields.size() || short_row) {
             error("the row has " + std::to_string(row.fields.size()) + " fields, the header " +
-                  std::to_string(rows[0].fields.size()) + " (a text with a comma goes in quotes)");
+                  std::to_string(rows[0].fields.size()) +
+                  (short_row ? std::string(" (fluid, material, grade, t_from, t_to and units are "
+                                           "needed on every row)")
+                             : std::string(" (a text with a comma goes in quotes)")));
             continue;
         }
         const size_t errors_before = table.errors.size();

@@ -34,6 +34,9 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         {"Lye,SS,A,20,60,C,50,,", "table.csv:3: c_to \"\" is not a number"},
         {"Lye,SS,A,20,60,K-ish,,,", "table.csv:3: unknown temperature units \"K-ish\""},
         {"Lye,SS,A,\"20,60,C,,,", "table.csv:3: a quoted field is never closed"},
+        {"Lye,SS,A,20,60,C,,,,", "table.csv:3: the row has 10 fields, the header 9"},
+        {"Lye,SS,A,20,60", "table.csv:3: the row has 5 fields, the header 9 (fluid, material"},
+        {"Lye,SS,A,20,60,C", ""},  // the optional cells at the end may be left out
     };
     for (const Case& c : cases) {
         fixture::TempDir dir;
@@ -42,9 +45,37 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         fixture::WriteFile(dir / "table.csv",
                            std::string(kHeader) + "Lye,CS,C,0,100,C,,,\n" + c.row + "\n");
         const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+        if (!*c.message) {
+            EXPECT_EQ(ran.exit_code, 0) << c.row << "\n" << ran.err;
+            continue;
+        }
         EXPECT_EQ(ran.exit_code, 2) << c.row << "\n" << ran.err;
         EXPECT_TRUE(Has(ran.err, c.message)) << c.row << "\n" << ran.err;
         EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), before) << c.row;
+    }
+}
+
+TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "table.csv: is empty"},
+        {"\n \n", "table.csv: is empty"},
+        {kHeader, "table.csv:1: has a header line but no rows"},
+        {"\xEF\xBB\xBF\r\nfluid,material,grade,t_from,t_to\r\nLye,CS,C,0,100\r\n",
+         "table.csv:2: the header has no column \"units\""},
+        {"Lye,CS,C,0,100,C\n", "table.csv:1: unknown column \"Lye\""},
+    };
+    for (const auto& c : cases) {
+        fixture::TempDir dir;
+        const std::string kb = clitest::WriteSmallKb(dir.Path());
+        const std::string before = fixture::ReadFile(kb + "/MATERIAL.yaml");
+        fixture::WriteFile(dir / "table.csv", c.text);
+        const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+        EXPECT_EQ(ran.exit_code, 2) << c.text << "\n" << ran.err;
+        EXPECT_TRUE(Has(ran.err, c.message)) << c.text << "\n" << ran.err;
+        EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), before) << c.text;
     }
 }
 
