@@ -159,13 +159,28 @@ std::map<std::string, std::string> ParseRatings(const std::string& text) {
 }
 
 std::string NearestName(const std::string& name, const std::vector<std::string>& names) {
+    // Letters and digits only, in lower case: "sa516-70" and "SA-516 70" are one key.
+    auto key = [](const std::string& text) {
+        std::string k;
+        for (char c : Lower(text))
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) k += c;
+        return k;
+    };
+    const std::string wanted = key(name);
     std::string best;
-    size_t best_distance = 0;
+    size_t best_rank = 0;
     for (const std::string& candidate : names) {
-        const size_t d = Distance(Lower(name), Lower(candidate));
-        if (best.empty() || d < best_distance) {
+        const std::string k = key(candidate);
+        // The same key first, then a name that holds the key ("316L" in "SA-240 316L"), then
+        // the fewest edits.
+        size_t rank = k == wanted ? 0
+                      : !wanted.empty() && k.find(wanted) != std::string::npos
+                          ? 1 + k.size() - wanted.size()
+                          : 1000 + Distance(Lower(name), Lower(candidate));
+        if (rank >= 1000 && rank - 1000 > std::max<size_t>(2, name.size() / 3)) continue;
+        if (best.empty() || rank < best_rank) {
             best = candidate;
-            best_distance = d;
+            best_rank = rank;
         }
     }
     return best;

@@ -29,6 +29,10 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         {"Lye,SS,b,20,60,C,,,", "table.csv:3: unknown grade \"b\""},
         {"Lye,SZ,A,20,60,C,,,", "table.csv:3: unknown material \"SZ\": PLATE has no such plate "
                                 "material; did you mean \"SS\"?"},
+        {"Lye,ss,A,20,60,C,,,", "table.csv:3: unknown material \"ss\": PLATE has no such plate "
+                                "material; did you mean \"SS\"?"},
+        {"Lye,Hastelloy,A,20,60,C,,,", "table.csv:3: unknown material \"Hastelloy\": PLATE has "
+                                       "no such plate material\n"},
         {"Lye,SS,A,80,60,C,,,", "table.csv:3: t_from 80 is above t_to 60"},
         {"Lye,SS,A,20,6O,C,,,", "table.csv:3: t_to \"6O\" is not a number"},
         {"Lye,SS,A,20,60,C,50,,", "table.csv:3: c_to \"\" is not a number"},
