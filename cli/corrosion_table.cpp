@@ -9,6 +9,7 @@
 #include "core/grade_scale.h"
 #include "core/text.h"
 #include "csv_reader.h"
+#include "duplicate_rule_lines.h"
 #include "unit_table.h"
 #include "workbench.h"
 
@@ -72,19 +73,23 @@ size_t Distance(const std::string& a, const std::string& b) {
 
 std::string Num(double value) { return core::RuleNumber(value); }
 
-// Overlaps of one material's windows (beyond a shared end point) and temperatures of the
-// default range that no window of grade C or better covers.
+// Overlaps of one material's windows (as the knowledge-base check judges them: rows of one
+// grade as its repeated rule lines) and temperatures of the default range that no window of
+// grade C or better covers.
 void CheckFluid(const TableFluid& fluid, const std::string& file,
                 std::vector<TableProblem>& warnings) {
-    for (size_t i = 0; i < fluid.rules.size(); ++i)
-        for (size_t j = i + 1; j < fluid.rules.size(); ++j) {
+    std::map<std::string, DuplicateRuleLines> repeats;  // per material
+    for (size_t j = 0; j < fluid.rules.size(); ++j) {
+        const TableRule& b = fluid.rules[j];
+        const core::Range bt{b.window.t_low, b.window.t_high}, bc{b.window.c_low, b.window.c_high};
+        if (auto repeat = repeats[b.material].Repeats(b.line, b.grade, bt, bc))
+            warnings.push_back(
+                {file + ":" + std::to_string(b.line), fluid.fluid + ", " + b.material + ": " + *repeat});
+        for (size_t i = 0; i < j; ++i) {
             const TableRule& a = fluid.rules[i];
-            const TableRule& b = fluid.rules[j];
-            if (a.material != b.material) continue;
-            const bool t = a.window.t_low < b.window.t_high && b.window.t_low < a.window.t_high;
-            const bool c = a.window.c_low <= b.window.c_high && b.window.c_low <= a.window.c_high;
-            const bool same = a.window.t_low == b.window.t_low && a.window.t_high == b.window.t_high;
-            if ((t || same) && c)
+            if (a.material != b.material || a.grade == b.grade) continue;
+            if (WindowsOverlap({a.window.t_low, a.window.t_high}, bt) &&
+                WindowsOverlap({a.window.c_low, a.window.c_high}, bc))
                 warnings.push_back(
                     {file + ":" + std::to_string(b.line),
                      fluid.fluid + ", " + b.material + ": the band " + Num(b.window.t_low) +
@@ -93,6 +98,7 @@ void CheckFluid(const TableFluid& fluid, const std::string& file,
                          Num(a.window.t_high) + " F): the material then stands in both grades (" +
                          a.grade + " and " + b.grade + "); let bands meet at their end points"});
         }
+    }
     std::vector<std::pair<double, double>> covered;
     for (const TableRule& r : fluid.rules) {
         int index = 0;

@@ -157,9 +157,14 @@ TEST(KbImportTest, OverlapsGapsAndWindowsAwayFrom100AreWarnedAndWritten) {
                            "Lye,CS,C,32,150,F,,,\n"
                            "Lye,CS,D,100,300,F,,,\n"
                            "Lye,SS,A,200,300,F,,,\n"
-                           "Lye,SS,A,32,100,F,10,50,\n");
+                           "Lye,SS,A,32,100,F,10,50,\n"
+                           "Lye,CS,C,32,150,F,,,\n");  // line 3 again
     const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
     EXPECT_EQ(ran.exit_code, 3) << ran.err;
+    EXPECT_TRUE(Has(ran.err, "table.csv:7: warning: Lye, CS: repeats grade \"C\" of line 3 for an "
+                             "overlapping window"))
+        << ran.err;
+    EXPECT_FALSE(Has(ran.err, "(C and C)")) << ran.err;
     EXPECT_TRUE(Has(ran.err, "table.csv:4: warning: Lye, CS: the band 100 to 300 F overlaps the "
                              "band of line 3"))
         << ran.err;
