@@ -9,6 +9,7 @@
 #include "core/grade_scale.h"
 #include "core/text.h"
 #include "csv_reader.h"
+#include "duplicate_rule_lines.h"
 #include "unit_table.h"
 #include "workbench.h"
 
@@ -72,19 +73,23 @@ size_t Distance(const std::string& a, const std::string& b) {
 
 std::string Num(double value) { return core::RuleNumber(value); }
 
-// Overlaps of one material's windows (beyond a shared end point) and temperatures of the
-// default range that no window of grade C or better covers.
+// Overlaps of one material's windows (as the knowledge-base check judges them: rows of one
+// grade as its repeated rule lines) and temperatures of the default range that no window of
+// grade C or better covers.
 void CheckFluid(const TableFluid& fluid, const std::string& file,
                 std::vector<TableProblem>& warnings) {
-    for (size_t i = 0; i < fluid.rules.size(); ++i)
-        for (size_t j = i + 1; j < fluid.rules.size(); ++j) {
+    std::map<std::string, DuplicateRuleLines> repeats;  // per material
+    for (size_t j = 0; j < fluid.rules.size(); ++j) {
+        const TableRule& b = fluid.rules[j];
+        const core::Range bt{b.window.t_low, b.window.t_high}, bc{b.window.c_low, b.window.c_high};
+        if (auto repeat = repeats[b.material].Repeats(b.line, b.grade, bt, bc))
+            warnings.push_back(
+                {file + ":" + std::to_string(b.line), fluid.fluid + ", " + b.material + ": " + *repeat});
+        for (size_t i = 0; i < j; ++i) {
             const TableRule& a = fluid.rules[i];
-            const TableRule& b = fluid.rules[j];
-            if (a.material != b.material) continue;
-            const bool t = a.window.t_low < b.window.t_high && b.window.t_low < a.window.t_high;
-            const bool c = a.window.c_low <= b.window.c_high && b.window.c_low <= a.window.c_high;
-            const bool same = a.window.t_low == b.window.t_low && a.window.t_high == b.window.t_high;
-            if ((t || same) && c)
+            if (a.material != b.material || a.grade == b.grade) continue;
+            if (WindowsOverlap({a.window.t_low, a.window.t_high}, bt) &&
+                WindowsOverlap({a.window.c_low, a.window.c_high}, bc))
                 warnings.push_back(
                     {file + ":" + std::to_string(b.line),
                      fluid.fluid + ", " + b.material + ": the band " + Num(b.window.t_low) +
@@ -93,6 +98,7 @@ void CheckFluid(const TableFluid& fluid, const std::string& file,
                          Num(a.window.t_high) + " F): the material then stands in both grades (" +
                          a.grade + " and " + b.grade + "); let bands meet at their end points"});
         }
+    }
     std::vector<std::pair<double, double>> covered;
     for (const TableRule& r : fluid.rules) {
         int index = 0;
@@ -159,13 +165,28 @@ std::map<std::string, std::string> ParseRatings(const std::string& text) {
 }
 
 std::string NearestName(const std::string& name, const std::vector<std::string>& names) {
+    // Letters and digits only, in lower case: "sa516-70" and "SA-516 70" are one key.
+    auto key = [](const std::string& text) {
+        std::string k;
+        for (char c : Lower(text))
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) k += c;
+        return k;
+    };
+    const std::string wanted = key(name);
     std::string best;
-    size_t best_distance = 0;
+    size_t best_rank = 0;
     for (const std::string& candidate : names) {
-        const size_t d = Distance(Lower(name), Lower(candidate));
-        if (best.empty() || d < best_distance) {
+        const std::string k = key(candidate);
+        // The same key first, then a name that holds the key ("316L" in "SA-240 316L"), then
+        // the fewest edits.
+        size_t rank = k == wanted ? 0
+                      : !wanted.empty() && k.find(wanted) != std::string::npos
+                          ? 1 + k.size() - wanted.size()
+                          : 1000 + Distance(Lower(name), Lower(candidate));
+        if (rank >= 1000 && rank - 1000 > std::max<size_t>(2, name.size() / 3)) continue;
+        if (best.empty() || rank < best_rank) {
             best = candidate;
-            best_distance = d;
+            best_rank = rank;
         }
     }
     return best;
@@ -193,6 +214,9 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
             throw wb::InputError(file, rows[0].line,
                                  std::string("the header has no column \"") + name + "\"");
 
+    if (rows.size() == 1)
+        throw wb::InputError(file, rows[0].line, "has a header line but no rows: nothing to import");
+
     CorrosionTable table;
     std::map<std::string, bool> has_defaults;
     for (size_t r = 1; r < rows.size(); ++r) {
@@ -204,9 +228,18 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
                                                                            : row.fields[it->second];
         };
         auto error = [&](const std::string& message) { table.errors.push_back({where, message}); };
-        if (row.fields.size() > rows[0].fields.size()) {
+        // A spreadsheet may leave the empty cells at the end of a row out, but not a cell
+        // every row needs.
+        const bool short_row = std::any_of(std::begin(kRequired), std::end(kRequired),
+                                           [&](const char* name) {
+                                               return column.at(name) >= row.fields.size();
+                                           });
+        if (row.fields.size() > rows[0].fields.size() || short_row) {
             error("the row has " + std::to_string(row.fields.size()) + " fields, the header " +
-                  std::to_string(rows[0].fields.size()) + " (a text with a comma goes in quotes)");
+                  std::to_string(rows[0].fields.size()) +
+                  (short_row ? std::string(" (fluid, material, grade, t_from, t_to and units are "
+                                           "needed on every row)")
+                             : std::string(" (a text with a comma goes in quotes)")));
             continue;
         }
         const size_t errors_before = table.errors.size();
@@ -268,8 +301,9 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
         if (w.c_low > w.c_high)
             error("c_from " + cell("c_from") + " is above c_to " + cell("c_to"));
         if (table.errors.size() != errors_before) continue;
-        const auto low = wb::units::Convert(w.t_low, units, "DEG F");
-        const auto high = wb::units::Convert(w.t_high, units, "DEG F");
+        // From the texts as written, so that 2.35 C is 36.23 F exactly.
+        const auto low = wb::units::ConvertText(cell("t_from"), units, "DEG F");
+        const auto high = wb::units::ConvertText(cell("t_to"), units, "DEG F");
         if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high)) {
             error("the temperatures cannot be converted to F");
             continue;

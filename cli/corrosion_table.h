@@ -46,13 +46,16 @@ std::map<std::string, std::string> ParseRatings(const std::string& text);
 // Reads and checks the table in file (CSV with a header line naming the columns fluid,
 // material, grade, t_from, t_to, units and optionally c_from, c_to, note, in any order).
 // plate: the material names of PLATE. ratings: empty, or the table's ratings (then every
-// grade cell must be one of them). Throws wb::InputError for a file that is not a table at
-// all (unreadable, no header, a required column missing).
+// grade cell must be one of them). A row may leave out empty cells of optional columns at
+// its end. Throws wb::InputError for a file that is not a table at all (unreadable, no
+// header, a required column missing, a header and no rows).
 CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std::string>& plate,
                                   const std::map<std::string, std::string>& ratings);
 
-// The name of names closest to name (fewest edits, letter case aside), or "" when names is
-// empty.
+// The name of names that name most likely means: one that differs only in case, blanks and
+// punctuation, else the shortest that holds it ("316L" gives "SA-240 316L"), else the one of
+// fewest edits (letter case aside) when those are at most a third of name (or 2). "" when
+// none is that near.
 std::string NearestName(const std::string& name, const std::vector<std::string>& names);
 
 }  // namespace cli

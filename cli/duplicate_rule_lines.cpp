@@ -13,14 +13,14 @@ std::string CheckNumber(double value) {
     return wb::num::FormatG(value);
 }
 
-namespace {
-
-bool Overlap(const core::Range& a, const core::Range& b) {
+bool WindowsOverlap(const core::Range& a, const core::Range& b) {
     if (a.low > a.high || b.low > b.high) return false;
     const double low = std::max(a.low, b.low);
     const double high = std::min(a.high, b.high);
     return low < high || (low == high && (a.low == a.high || b.low == b.high));
 }
+
+namespace {
 
 // The exact bytes of the numbers, so that only equal windows share a key.
 std::string Key(const std::string& grade, const core::Range& t, const core::Range& c) {
@@ -47,12 +47,12 @@ std::optional<std::string> DuplicateRuleLines::Repeats(int line, const std::stri
     int earlier = 0;
     auto [same, added] = first_line_.emplace(Key(grade, temperature, concentration), line);
     if (!added) {
-        if (Overlap(temperature, temperature) && Overlap(concentration, concentration))
+        if (WindowsOverlap(temperature, temperature) && WindowsOverlap(concentration, concentration))
             earlier = same->second;
     } else {
         std::vector<Window>& seen = windows_[grade];
         for (const Window& w : seen)
-            if (Overlap(w.temperature, temperature) && Overlap(w.concentration, concentration)) {
+            if (WindowsOverlap(w.temperature, temperature) && WindowsOverlap(w.concentration, concentration)) {
                 earlier = w.line;
                 break;
             }

@@ -19,6 +19,10 @@ namespace cli {
 // "inf" or "-inf" for the numbers that are none.
 std::string CheckNumber(double value);
 
+// True when two windows share more than an end (or share an end that is the whole of one of
+// them, a single point); a window running backwards overlaps nothing.
+bool WindowsOverlap(const core::Range& a, const core::Range& b);
+
 // Fed the lines of one rule text in order; the cost of each line does not grow with the number
 // of lines that repeat it (a text may hold thousands of copies of one line).
 class DuplicateRuleLines {

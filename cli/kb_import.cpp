@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "common.h"
+#include "core/rule_text.h"
 #include "corrosion_table.h"
 #include "material_yaml_edit.h"
 #include "workbench.h"
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 namespace cli {
 
 namespace {
-
-constexpr const char* kCorrosionSuffix = " - Corrosion";
 
 // The plate materials of the knowledge base: PLATE's objects other than its equivalents maps.
 std::vector<std::string> PlateMaterials(const std::string& dir) {
@@ -65,7 +64,7 @@ int KbImportCommand(const KbImportOptions& options) {
                 continue;
             }
             CorrosionObjectText o;
-            o.name = fluid.fluid + kCorrosionSuffix;
+            o.name = fluid.fluid + core::kCorrosionSuffix;
             o.temperature = core::DefaultRangeText(fluid.defaults.t_low, fluid.defaults.t_high);
             o.concentration = core::DefaultRangeText(fluid.defaults.c_low, fluid.defaults.c_high);
             o.rules = fluid.RuleTexts();

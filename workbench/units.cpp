@@ -1,8 +1,12 @@
 // Units of measure (unit_table.h) and the host's units_adjust, which converts through them.
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <utility>
 
+#include "exact_decimal.h"
 #include "host/qv_services.h"
 #include "unit_table.h"
 
@@ -88,7 +92,18 @@ const Unit* Lookup(std::string_view text) {
     return nullptr;
 }
 
-double Temperature(double value, const Unit& from, const Unit& to) {
+// The temperature conversion as value * a + b, exactly: the offsets are hundredths of a degree.
+std::pair<exact::Ratio, exact::Ratio> TemperatureMap(const Unit& from, const Unit& to) {
+    const long long s = std::llround(from.offset * 100), t = std::llround(to.offset * 100);
+    if (from.scale == Scale::kCelsius && to.scale == Scale::kFahrenheit)  // (v + s) * 9/5 + 32 - t
+        return {{9, 5}, {9 * s + 16000 - 5 * t, 500}};
+    if (from.scale == Scale::kFahrenheit && to.scale == Scale::kCelsius)  // (v + s - 32) * 5/9 - t
+        return {{5, 9}, {5 * s - 16000 - 9 * t, 900}};
+    return {{1, 1}, {s - t, 100}};
+}
+
+// The conversion in double arithmetic, for a number whose decimal is too long to be exact.
+double DoubleTemperature(double value, const Unit& from, const Unit& to) {
     if (from.offset != 0 && to.offset != 0) {  // absolute to absolute: only the degree size
         if (from.scale == to.scale) return value;
         return from.scale == Scale::kCelsius ? value * 9 / 5 : value * 5 / 9;
@@ -99,6 +114,22 @@ double Temperature(double value, const Unit& from, const Unit& to) {
     else if (from.scale == Scale::kFahrenheit && to.scale == Scale::kCelsius)
         everyday = (everyday - 32) * 5 / 9;
     return everyday - to.offset;
+}
+
+// The number written as text (a decimal, as strtod reads one), converted exactly and rounded
+// once; in double arithmetic when too long for that.
+std::optional<double> Temperature(std::string_view text, const Unit& from, const Unit& to) {
+    const auto [a, b] = TemperatureMap(from, to);
+    if (const auto exact = exact::Linear(text, a, b)) return exact;
+    double value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return std::nullopt;
+    return DoubleTemperature(value, from, to);
+}
+
+double Temperature(double value, const Unit& from, const Unit& to) {
+    if (!std::isfinite(value)) return DoubleTemperature(value, from, to);
+    return Temperature(exact::Shortest(value), from, to).value_or(value);
 }
 
 }  // namespace
@@ -118,6 +149,36 @@ std::optional<double> Convert(double value, std::string_view from, std::string_v
     std::int64_t num = source->num * target->den, den = source->den * target->num;
     std::int64_t common = std::gcd(num, den);
     return value * static_cast<double>(num / common) / static_cast<double>(den / common);
+}
+
+std::optional<double> ConvertText(std::string_view number, std::string_view from,
+                                  std::string_view to) {
+    const Unit* source = Lookup(from);
+    const Unit* target = Lookup(to);
+    if (!source || !target || source->quantity != target->quantity) return std::nullopt;
+    if (source->quantity == Quantity::kTemperature && source != target)
+        return Temperature(number, *source, *target);
+    double value = 0;
+    const auto read = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec != std::errc() || read.ptr != number.data() + number.size()) return std::nullopt;
+    return Convert(value, from, to);
+}
+
+std::optional<std::string> ConvertedText(double value, std::string_view from,
+                                         std::string_view to) {
+    const Unit* source = Lookup(from);
+    const Unit* target = Lookup(to);
+    if (!source || !target || source->quantity != target->quantity) return std::nullopt;
+    if (source->quantity == Quantity::kTemperature && source != target && std::isfinite(value)) {
+        const std::string written = exact::Shortest(value);
+        const auto [a, b] = TemperatureMap(*source, *target);
+        for (int places = 0; places <= 30; ++places) {
+            const auto text = exact::LinearText(written, a, b, places);
+            if (!text) break;
+            if (Temperature(*text, *target, *source) == value) return text;
+        }
+    }
+    return exact::Shortest(*Convert(value, from, to));
 }
 
 std::string Names() {

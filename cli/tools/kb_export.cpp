@@ -1,5 +1,9 @@
 #include "kb_export.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "core/rule_text.h"
 #include "csv_field.h"
 #include "host/qv_odb.h"
 #include "rule_reading.h"
@@ -8,12 +12,6 @@
 namespace tools {
 
 namespace {
-
-const std::string kSuffix = " - Corrosion";
-
-bool IsRangeSlot(const std::string& slot) {
-    return slot == "Temperature" || slot == "Concentration" || slot == "Type";
-}
 
 // The default range in a slot: a number, or a default-range text.
 std::optional<std::pair<double, double>> DefaultRange(const CqvGenericObject& object,
@@ -38,9 +36,10 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
     const std::string unit_name = unit->canonical == std::string("DEG C") ? "C"
                                   : unit->canonical == std::string("DEG F") ? "F"
                                                                             : units;
+    // The text that import reads back as f exactly.
     auto temperature = [&](double f) {
-        const auto value = wb::units::Convert(f, "DEG F", units);
-        return core::RuleNumber(value ? *value : f);
+        if (!std::isfinite(f) || unit->canonical == std::string("DEG F")) return core::RuleNumber(f);
+        return wb::units::ConvertedText(f, "DEG F", units).value_or(core::RuleNumber(f));
     };
     CqvODB database(0, material.c_str(), 0);
     if (!database.IsValid() || !database.Exists()) {
@@ -55,10 +54,12 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
         const char* name = objects.GetTextAt(i);
         if (!name) continue;
         const std::string object_name = name;
-        if (object_name.size() <= kSuffix.size() ||
-            object_name.compare(object_name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        // (The bare suffix, a fluid without a name, is no row a table can hold.)
+        if (!core::IsCorrosionObjectName(object_name) ||
+            object_name.size() == std::strlen(core::kCorrosionSuffix))
             continue;
-        const std::string fluid_name = object_name.substr(0, object_name.size() - kSuffix.size());
+        const std::string fluid_name =
+            object_name.substr(0, object_name.size() - std::strlen(core::kCorrosionSuffix));
         if (!fluid.empty() && fluid_name != fluid) continue;
         found = true;
         CqvGenericObject object(0, material.c_str(), object_name.c_str(), 0, nullptr, 0);
@@ -80,7 +81,7 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
         object.GetSlots(slots, 0, 0);
         for (int k = 0; k < slots.GetLength(); ++k) {
             const char* slot = slots.GetTextAt(k);
-            if (!slot || IsRangeSlot(slot)) continue;
+            if (!slot || core::IsReservedCorrosionSlot(slot)) continue;
             std::string rules;
             if (!object.GetValue(slot, rules)) continue;
             size_t start = 0;
@@ -107,7 +108,7 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
         }
     }
     if (!fluid.empty() && !found) {
-        err << "matsel kb export: MATERIAL has no corrosion object \"" << fluid << kSuffix
+        err << "matsel kb export: MATERIAL has no corrosion object \"" << fluid << core::kCorrosionSuffix
             << "\"\n";
         return 2;
     }

@@ -29,11 +29,18 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         {"Lye,SS,b,20,60,C,,,", "table.csv:3: unknown grade \"b\""},
         {"Lye,SZ,A,20,60,C,,,", "table.csv:3: unknown material \"SZ\": PLATE has no such plate "
                                 "material; did you mean \"SS\"?"},
+        {"Lye,ss,A,20,60,C,,,", "table.csv:3: unknown material \"ss\": PLATE has no such plate "
+                                "material; did you mean \"SS\"?"},
+        {"Lye,Hastelloy,A,20,60,C,,,", "table.csv:3: unknown material \"Hastelloy\": PLATE has "
+                                       "no such plate material\n"},
         {"Lye,SS,A,80,60,C,,,", "table.csv:3: t_from 80 is above t_to 60"},
         {"Lye,SS,A,20,6O,C,,,", "table.csv:3: t_to \"6O\" is not a number"},
         {"Lye,SS,A,20,60,C,50,,", "table.csv:3: c_to \"\" is not a number"},
         {"Lye,SS,A,20,60,K-ish,,,", "table.csv:3: unknown temperature units \"K-ish\""},
         {"Lye,SS,A,\"20,60,C,,,", "table.csv:3: a quoted field is never closed"},
+        {"Lye,SS,A,20,60,C,,,,", "table.csv:3: the row has 10 fields, the header 9"},
+        {"Lye,SS,A,20,60", "table.csv:3: the row has 5 fields, the header 9 (fluid, material"},
+        {"Lye,SS,A,20,60,C", ""},  // the optional cells at the end may be left out
     };
     for (const Case& c : cases) {
         fixture::TempDir dir;
@@ -42,9 +49,37 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         fixture::WriteFile(dir / "table.csv",
                            std::string(kHeader) + "Lye,CS,C,0,100,C,,,\n" + c.row + "\n");
         const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+        if (!*c.message) {
+            EXPECT_EQ(ran.exit_code, 0) << c.row << "\n" << ran.err;
+            continue;
+        }
         EXPECT_EQ(ran.exit_code, 2) << c.row << "\n" << ran.err;
         EXPECT_TRUE(Has(ran.err, c.message)) << c.row << "\n" << ran.err;
         EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), before) << c.row;
+    }
+}
+
+TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "table.csv: is empty"},
+        {"\n \n", "table.csv: is empty"},
+        {kHeader, "table.csv:1: has a header line but no rows"},
+        {"\xEF\xBB\xBF\r\nfluid,material,grade,t_from,t_to\r\nLye,CS,C,0,100\r\n",
+         "table.csv:2: the header has no column \"units\""},
+        {"Lye,CS,C,0,100,C\n", "table.csv:1: unknown column \"Lye\""},
+    };
+    for (const auto& c : cases) {
+        fixture::TempDir dir;
+        const std::string kb = clitest::WriteSmallKb(dir.Path());
+        const std::string before = fixture::ReadFile(kb + "/MATERIAL.yaml");
+        fixture::WriteFile(dir / "table.csv", c.text);
+        const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+        EXPECT_EQ(ran.exit_code, 2) << c.text << "\n" << ran.err;
+        EXPECT_TRUE(Has(ran.err, c.message)) << c.text << "\n" << ran.err;
+        EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), before) << c.text;
     }
 }
 
@@ -83,16 +118,17 @@ TEST(KbImportTest, WritesTheFluidInFahrenheitKeepsTheRestAndTwiceChangesNothing)
                            "\"Lye, 50%\",CS,2,0,60,C,,,\"to 60 C, then \"\"stress cracking\"\"\"\r\n"
                            "\"Lye, 50%\",CS,3,60,100,C,,,\r\n"
                            "\"Lye, 50%\",SS,0,32,250,F,0,100,\r\n"
-                           "Acid,SS,1,-17.5,37.5,C,,,\r\n");
+                           "Acid,SS,1,-17.5,2.35,C,,,\r\n");
     const std::vector<std::string> args{"kb",        "import", "table.csv", "--kb",
                                         "kb",        "--ratings", "0=A,1=B,2=C,3=D"};
     const clitest::Ran ran = Matsel(args, dir.Path());
     ASSERT_EQ(ran.exit_code, 0) << ran.err;
     const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
     // The existing object keeps its first slots; its rules are replaced, CS left as it was.
-    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 99.5\n"
+    // 2.35 C is 36.23 F exactly (not 36.230000000000004).
+    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 36.23\n"
                            "      Concentration: 0 to 100\n      CS: C -[(32,0),(300,100)]\n"
-                           "      SS: |-\n        B -[(0.5,0),(99.5,100)]\n"))
+                           "      SS: |-\n        B -[(0.5,0),(36.23,100)]\n"))
         << after;
     EXPECT_TRUE(Has(after, "  - name: \"Lye, 50% - Corrosion\"\n    slots:\n      Temperature: 32 to 250\n"
                            "      Concentration: 0 to 100\n      CS: |-\n        C -[(32,0),(140,100)]\n"
@@ -121,9 +157,14 @@ TEST(KbImportTest, OverlapsGapsAndWindowsAwayFrom100AreWarnedAndWritten) {
                            "Lye,CS,C,32,150,F,,,\n"
                            "Lye,CS,D,100,300,F,,,\n"
                            "Lye,SS,A,200,300,F,,,\n"
-                           "Lye,SS,A,32,100,F,10,50,\n");
+                           "Lye,SS,A,32,100,F,10,50,\n"
+                           "Lye,CS,C,32,150,F,,,\n");  // line 3 again
     const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
     EXPECT_EQ(ran.exit_code, 3) << ran.err;
+    EXPECT_TRUE(Has(ran.err, "table.csv:7: warning: Lye, CS: repeats grade \"C\" of line 3 for an "
+                             "overlapping window"))
+        << ran.err;
+    EXPECT_FALSE(Has(ran.err, "(C and C)")) << ran.err;
     EXPECT_TRUE(Has(ran.err, "table.csv:4: warning: Lye, CS: the band 100 to 300 F overlaps the "
                              "band of line 3"))
         << ran.err;
@@ -153,12 +194,16 @@ TEST(KbTablesTest, BundledKnowledgeBaseIsItsTablesAndSurvivesExportAndImport) {
     EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), original)
         << "kb/MATERIAL.yaml is not what matsel kb import makes of kb/tables";
 
-    const clitest::Ran exported = Matsel({"kb", "export", "--kb", "kb"}, dir.Path());
-    ASSERT_EQ(exported.exit_code, 0) << exported.err;
-    fixture::WriteFile(dir / "all.csv", exported.out);
-    const clitest::Ran imported = Matsel({"kb", "import", "all.csv", "--kb", "kb"}, dir.Path());
-    EXPECT_EQ(imported.exit_code, 0) << imported.err;
-    EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), original);
+    // In either units: a Celsius export writes each temperature so that it reads back exactly.
+    for (const char* units : {"F", "C"}) {
+        const clitest::Ran exported =
+            Matsel({"kb", "export", "--kb", "kb", "--units", units}, dir.Path());
+        ASSERT_EQ(exported.exit_code, 0) << units << exported.err;
+        fixture::WriteFile(dir / "all.csv", exported.out);
+        const clitest::Ran imported = Matsel({"kb", "import", "all.csv", "--kb", "kb"}, dir.Path());
+        EXPECT_EQ(imported.exit_code, 0) << units << imported.err;
+        EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), original) << units;
+    }
 }
 
 TEST(KbExportTest, OneFluidInCelsiusWithTheDefaultsFirst) {
@@ -169,9 +214,9 @@ TEST(KbExportTest, OneFluidInCelsiusWithTheDefaultsFirst) {
     ASSERT_EQ(ran.exit_code, 0) << ran.err;
     EXPECT_EQ(ran.out,
               "fluid,material,grade,t_from,t_to,units,c_from,c_to\n"
-              "Acid,,,0,148.88888888888889,C,0,100\n"
-              "Acid,CS,C,0,148.88888888888889,C,0,100\n"
-              "Acid,SS,A,0,148.88888888888889,C,0,100\n");
+              "Acid,,,0,148.8888888888889,C,0,100\n"
+              "Acid,CS,C,0,148.8888888888889,C,0,100\n"
+              "Acid,SS,A,0,148.8888888888889,C,0,100\n");
     const clitest::Ran missing = Matsel({"kb", "export", "--kb", "kb", "--fluid", "Lye"}, dir.Path());
     EXPECT_EQ(missing.exit_code, 2);
     EXPECT_TRUE(Has(missing.err, "no corrosion object \"Lye - Corrosion\"")) << missing.err;

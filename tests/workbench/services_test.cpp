@@ -88,6 +88,10 @@ TEST_F(ServicesTest, UnitSpellingsConvertExactly) {
         {"mm", "INCHES", 25.4, 1},     {"ft", "IN", 1, 12},         {"MILS", "MM", 1000, 25.4},
         {"years", "Year", 20, 20},     {"Yr", "YEAR", 5, 5},        {"lbs", "KG", 1, 0.45359237},
         {"USD/LB", "USD/KG", 0.45359237, 1},
+        // A decimal converts as written, rounded once (double arithmetic gives 36.230000000000004,
+        // -57.81999999999999, 37.99999999999999 and -459.66999999999996).
+        {"DEG C", "DEG F", 2.35, 36.23},  {"C", "F", -49.9, -57.82},   {"F", "C", 100.4, 38},
+        {"K", "F", 0, -459.67},           {"C", "F", 1e-300, 32},      {"C", "F", 1e300, 1.8e300},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.from) + " -> " + row.to);
@@ -95,6 +99,22 @@ TEST_F(ServicesTest, UnitSpellingsConvertExactly) {
         std::string work;
         EXPECT_EQ(units_adjust(row.from, row.to, &in, &out, work, "", "b"), 1);
         EXPECT_EQ(out, row.out);
+    }
+    // Texts convert as written, however long; a converted text reads back exactly.
+    EXPECT_EQ(wb::units::ConvertText("2.35", "C", "F"), 36.23);
+    EXPECT_EQ(wb::units::ConvertText("-45.555555555555556", "C", "F"), -50);
+    EXPECT_EQ(wb::units::ConvertText("1e3", "MM", "M"), 1);
+    EXPECT_FALSE(wb::units::ConvertText("2,35", "C", "F").has_value());
+    const struct {
+        double f;
+        const char* to;
+        const char* text;
+    } texts[] = {{140, "C", "60"}, {-50, "C", "-45.555555555555556"}, {32.18, "C", "0.1"},
+                 {-459.67, "K", "0"}, {300, "C", "148.8888888888889"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(wb::units::ConvertedText(t.f, "F", t.to), t.text);
+        EXPECT_EQ(wb::units::ConvertText(t.text, t.to, "F"), t.f);
     }
     for (const char* unknown : {"FURLONG", "DEG", "CC", "°", "degrees", "MMS"}) {
         SCOPED_TRACE(unknown);
