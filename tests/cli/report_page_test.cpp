@@ -1,9 +1,11 @@
 // matsel report --html on a slot with more candidates than a chart draws: each chart draws the
 // first twelve and the chosen one, and one line counts the rest by grade; the table of
-// alternatives lists every candidate. And a refused project text leaves no scratch folder in
+// alternatives lists every candidate. A name too long for a chart's label is cut there and shown
+// whole in the table. And a refused project text leaves no scratch folder in
 // the temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -133,6 +135,46 @@ TEST(ReportPage, ChartsFoldWhatTheyDoNotDrawAndTheTableListsEveryCandidate) {
         EXPECT_NE(tables[0].find("<td>" + c["material"].get<std::string>() + "</td>"),
                   std::string::npos)
             << c["material"] << " is not in the table";
+}
+
+// A material named longer than a chart's row label, with markup characters: each chart cuts
+// its label (on a character, before escaping) and carries the whole name as the label's
+// tooltip; the tables show it whole.
+TEST(ReportPage, LongNameIsCutInChartLabelsAndWholeInTables) {
+    const std::string name = "St\xC3\xA4inless <316L> \"low carbon\" & annealed, pickled plate";
+    const std::string escaped =
+        "St\xC3\xA4inless &lt;316L&gt; &quot;low carbon&quot; &amp; annealed, pickled plate";
+    const std::string label = "St\xC3\xA4inless &lt;316L&gt; &quot;low car\xE2\x80\xA6";  // 25 characters and the ellipsis
+    std::map<std::string, std::string> kb = clitest::SmallKb();
+    for (const char* db : {"MATERIAL", "PLATE", "CLADMATL", "COST"}) {
+        std::string& text = kb[db];
+        for (std::size_t at = text.find("SS"); at != std::string::npos; at = text.find("SS", at))
+            text.replace(at, 2, "'" + name + "'"), at += name.size() + 2;
+    }
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path(), kb);
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    const clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                     "work", "--quiet", "--yes", "--component", "V-1"},
+                                    dir.Path());
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const clitest::Ran report = Matsel({"report", "--workdir", "work", "--project", "plant.yaml",
+                                        "--kb", "kb", "--html", "page.html"},
+                                       dir.Path());
+    ASSERT_EQ(report.exit_code, 0) << report.out << report.err;
+    const std::string html = fixture::ReadFile(dir / "page.html");
+    for (const char* chart : {"<svg class=\"costs\"", "<svg class=\"windows\""}) {
+        const std::vector<std::string> svgs = Sections(html, chart, "</svg>");
+        ASSERT_EQ(svgs.size(), 1u) << chart << html;
+        const std::vector<std::string> texts = Texts(svgs[0]);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "<title>" + escaped + "</title>" + label),
+                  texts.end())
+            << chart << " has no cut label for the long name:\n" << svgs[0];
+    }
+    const std::vector<std::string> tables =
+        Sections(html, "<table class=\"alternatives\"", "</table>");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NE(tables[0].find("<td>" + escaped + "</td>"), std::string::npos) << tables[0];
 }
 
 // The temporary directory of a child process, set for the lifetime of the object.
