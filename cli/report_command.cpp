@@ -13,6 +13,7 @@
 
 #include "c_number.h"
 #include "commands.h"
+#include "core/process_rules.h"
 #include "common.h"
 #include "host/qv_project.h"
 #include "host/qv_services.h"
@@ -105,17 +106,26 @@ void ReadProjectHeader(const std::string& project, ReportHeader& header) {
         store = wb::ProjectStore::FromYaml(ReadTextFile(path), project,
                                            (scratch->Path() / "project.store").string());
     }
+    header.project_file = path;
     header.project = fs::path(path).stem().string();
     if (header.temperature_units == 0) header.temperature_units = units_get_unit_type() ? 'C' : 'F';
     if (CqvProject* p = store->Project()) {
+        if (const char* name = p->ObjectName(); name && *name) header.project = name;
         std::string code;
         CqvProjectConfig config(p, 2205, nullptr, 0);
         if (config.IsValid() && config.GetValue("Pressure vessel design code", code))
             header.design_code = code;
     }
-    pxl_get_criteria_value_c("Global", "Desired Objective", header.objective);
-    std::string life;
-    if (pxl_get_criteria_value_c("Global", "Maximum Life of Equipment", life)) header.life = life;
+    // Objective and life as the run took them, defaults included.
+    std::string objective;
+    const bool objective_read =
+        pxl_get_criteria_value_c("Global", "Desired Objective", objective) != 0;
+    header.objective = core::DesiredObjective(objective_read, objective);
+    double years = 0;
+    const bool life_read =
+        pxl_get_and_adjust_criteria_n("Global", "Maximum Life of Equipment", &years, "Year") != 0;
+    const int life = core::EquipmentLifeYears(life_read, years);
+    header.life = std::to_string(life) + (life == 1 ? " year" : " years");
 }
 
 }  // namespace

@@ -381,6 +381,7 @@ std::string HtmlReport(const PlantReport& report) {
         << "<table class=\"meta\" id=\"header\"><tbody>\n";
     const std::pair<const char*, std::string> rows[] = {
         {"Project", h.project},
+        {"Project file", h.project_file},
         {"Knowledge base", h.kb},
         {"Knowledge-base digest", h.kb_digest.empty() ? "-" : "FNV-1a " + h.kb_digest},
         {"Date", h.date},

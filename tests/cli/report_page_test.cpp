@@ -1,7 +1,7 @@
 // matsel report --html on a slot with more candidates than a chart draws: each chart draws the
 // first twelve and the chosen one, and one line counts the rest by grade; the table of
 // alternatives lists every candidate. A name too long for a chart's label is cut there and shown
-// whole in the table. And a refused project text leaves no scratch folder in
+// whole in the table. The header gives the criteria as the run took them. And a refused project text leaves no scratch folder in
 // the temporary directory.
 #include <gtest/gtest.h>
 
@@ -175,6 +175,56 @@ TEST(ReportPage, LongNameIsCutInChartLabelsAndWholeInTables) {
         Sections(html, "<table class=\"alternatives\"", "</table>");
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_NE(tables[0].find("<td>" + escaped + "</td>"), std::string::npos) << tables[0];
+}
+
+// The header's row of that name: the text of its cell.
+std::string HeaderRow(const std::string& html, const std::string& name) {
+    const std::string start = "<tr><th>" + name + "</th><td>";
+    const std::size_t at = html.find(start);
+    if (at == std::string::npos) return "(no row " + name + ")";
+    const std::size_t from = at + start.size();
+    return html.substr(from, html.find("</td>", from) - from);
+}
+
+// The header names the project and gives the objective and equipment life as the run took
+// them: whole years, the defaults where the criteria leave them out.
+TEST(ReportPage, HeaderGivesTheCriteriaAsTheRunTookThem) {
+    struct Case {
+        const char* criteria;  // the plant's criteria block
+        const char* objective;
+        const char* life;
+    };
+    const Case cases[] = {
+        {"criteria:\n  Desired Objective: C\n  Maximum Life of Equipment: {number: 12.9, units: Year}\n",
+         "C", "12 years"},
+        {"criteria:\n  Desired Objective: B\n  Maximum Life of Equipment: {number: 1, units: Year}\n",
+         "B", "1 year"},
+        {"criteria:\n  Desired Objective: B\n", "B", "5 years"},
+        {"", "C", "5 years"},
+    };
+    const std::string plant = clitest::SmallPlant();
+    const std::size_t from = plant.find("criteria:"), to = plant.find("streams:");
+    ASSERT_NE(from, std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        fixture::TempDir dir;
+        clitest::WriteSmallKb(dir.Path());
+        fixture::WriteFile(dir / "plant.yaml", plant.substr(0, from) + c.criteria + plant.substr(to));
+        const clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "kb",
+                                         "--workdir", "work", "--quiet", "--yes", "--component",
+                                         "V-1"},
+                                        dir.Path());
+        ASSERT_LE(run.exit_code, 3) << run.out << run.err;
+        const clitest::Ran report = Matsel({"report", "--workdir", "work", "--project",
+                                            "plant.yaml", "--kb", "kb", "--html", "page.html"},
+                                           dir.Path());
+        ASSERT_EQ(report.exit_code, 0) << report.out << report.err;
+        const std::string html = fixture::ReadFile(dir / "page.html");
+        EXPECT_EQ(HeaderRow(html, "Project"), "Small Plant");
+        EXPECT_EQ(HeaderRow(html, "Project file"), (fs::path(dir.Path()) / "plant.yaml").string());
+        EXPECT_EQ(HeaderRow(html, "Objective"), c.objective);
+        EXPECT_EQ(HeaderRow(html, "Equipment life"), c.life);
+    }
 }
 
 // The temporary directory of a child process, set for the lifetime of the object.
