@@ -87,7 +87,12 @@ p.note{color:#616161;font-size:9pt}
 @media print{body{margin:0;max-width:none}section.component{break-inside:avoid-page}h2{break-after:avoid}}
 )";
 
+// The grade's cell: its text on its colour, "-" for no grade (no candidate chosen).
 void GradeCell(std::ostream& out, const std::string& grade) {
+    if (grade.empty()) {
+        out << "<td>-</td>";
+        return;
+    }
     out << "<td><span class=\"grade\" style=\"background:" << GradeColour(grade) << "\">"
         << Escape(grade) << "</span></td>";
 }

@@ -1,7 +1,8 @@
 // matsel report --html on a slot with more candidates than a chart draws: each chart draws the
 // first twelve and the chosen one, and one line counts the rest by grade; the table of
 // alternatives lists every candidate. A name too long for a chart's label is cut there and shown
-// whole in the table. The header gives the criteria as the run took them. And a refused project text leaves no scratch folder in
+// whole in the table. The header gives the criteria as the run took them; a run that priced nothing lists its
+// candidates as not priced. And a refused project text leaves no scratch folder in
 // the temporary directory.
 #include <gtest/gtest.h>
 
@@ -175,6 +176,41 @@ TEST(ReportPage, LongNameIsCutInChartLabelsAndWholeInTables) {
         Sections(html, "<table class=\"alternatives\"", "</table>");
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_NE(tables[0].find("<td>" + escaped + "</td>"), std::string::npos) << tables[0];
+}
+
+// A run whose cost question was answered Cancel priced nothing: the summary shows the slot
+// with no choice, the table lists the candidates as not priced, there is no cost chart, and
+// the CSV has their rows with empty numbers.
+TEST(ReportPage, UnpricedRunListsCandidatesAsNotPriced) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    const clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                     "work", "--quiet", "--no", "--component", "V-1"},
+                                    dir.Path());
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const clitest::Ran report = Matsel({"report", "--workdir", "work", "--project", "plant.yaml",
+                                        "--kb", "kb", "--html", "page.html", "--csv", "rows.csv"},
+                                       dir.Path());
+    ASSERT_EQ(report.exit_code, 0) << report.out << report.err;
+    const std::string html = fixture::ReadFile(dir / "page.html");
+    const std::vector<std::string> summary = Sections(html, "<table id=\"summary\"", "</table>");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_NE(summary[0].find("<td>(none)</td><td>-</td><td class=\"num\">-</td><td "
+                              "class=\"num\">-</td></tr>"),
+              std::string::npos)
+        << summary[0];
+    const std::vector<std::string> tables =
+        Sections(html, "<table class=\"alternatives\"", "</table>");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(Count(tables[0], "<td>not priced</td>"), 2u) << tables[0];
+    EXPECT_EQ(Count(html, "<svg class=\"costs\""), 0u);
+    EXPECT_NE(html.find("No candidate of this slot was priced."), std::string::npos);
+    EXPECT_EQ(fixture::ReadFile(dir / "rows.csv"),
+              "component,slot,material,grade,allowance,allowance_units,direct_cost,cost_units,"
+              "chosen\r\n"
+              "V-1,Shell material,SS,A,,,,,no\r\n"
+              "V-1,Shell material,CS,C,,,,,no\r\n");
 }
 
 // The header's row of that name: the text of its cell.
