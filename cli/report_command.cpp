@@ -166,9 +166,30 @@ PlantReport GatherReport(const std::string& workdir, const std::string& project,
     return report;
 }
 
+namespace {
+
+// Refuses an output that cannot be written before any is (a folder, or a file in a folder
+// that is not there), so that a refused command leaves every file as it was.
+void CheckTarget(const std::string& option, const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    const std::string absolute = Absolute(path);
+    if (fs::is_directory(absolute, ec))
+        throw wb::InputError(path, 0, option + ": is a folder; name a file to write");
+    const fs::path folder = fs::path(absolute).parent_path();
+    if (!fs::is_directory(folder, ec))
+        throw wb::InputError(path, 0, option + ": no folder " + folder.string() +
+                                          " to write it in; create it first");
+}
+
+}  // namespace
+
 int ReportCommand(const ReportOptions& options) {
     if (options.html.empty() && options.csv.empty() && options.xlsx.empty())
         throw UsageError("report: give at least one of --html, --csv, --xlsx");
+    CheckTarget("--html", options.html);
+    CheckTarget("--csv", options.csv);
+    CheckTarget("--xlsx", options.xlsx);
     char units = 0;
     if (!options.temperature_units.empty()) {
         if (options.temperature_units != "C" && options.temperature_units != "F")

@@ -1,6 +1,6 @@
 // matsel report's files (--html, --csv, --xlsx): a target that cannot be written fails the
-// command with the file and the system's reason, and leaves nothing beside it (no temporary
-// or half-written file).
+// command, naming the file and why, and nothing is written: no other target, no temporary or
+// half-written file beside it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,32 +37,39 @@ protected:
 };
 
 TEST_F(ReportOutputs, UnwritableTargetFailsAndLeavesNothingBeside) {
+    const std::string too_long(250, 'x');  // its temporary name is past a file name's 255 bytes
     struct Case {
-        const char* option;
-        const char* target;  // in the folder "out"
-        bool folder;         // the target is a folder; else its own folder is missing
-        const char* reason;
+        std::vector<std::string> outputs;  // option and file, in the folder "out"
+        const char* folder;                // made as a folder in "out" first ("": none)
+        std::string message;
     };
     const Case cases[] = {
-        {"--html", "page.html", true, "Is a directory"},
-        {"--csv", "rows.csv", true, "Is a directory"},
-        {"--xlsx", "book.xlsx", true, "Is a directory"},
-        {"--xlsx", "missing/book.xlsx", false, "No such file or directory"},
+        {{"--html", "page.html"}, "page.html", "--html: is a folder; name a file to write"},
+        {{"--csv", "rows.csv"}, "rows.csv", "--csv: is a folder; name a file to write"},
+        {{"--xlsx", "book.xlsx"}, "book.xlsx", "--xlsx: is a folder; name a file to write"},
+        // One target refused: none is written, not even those that could be.
+        {{"--html", "page.html", "--csv", "rows.csv", "--xlsx", "missing/book.xlsx"}, "",
+         "--xlsx: no folder "},
+#if !defined(_WIN32)  // the system's own text for it differs there
+        {{"--xlsx", too_long + ".xlsx"}, "", "File name too long"},
+        {{"--html", too_long + ".html"}, "", "File name too long"},
+#endif
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.option) + " " + c.target);
-        fs::remove_all(dir_ / "out");
-        fs::create_directories(dir_ / "out");
-        const std::string target = (fs::path(dir_ / "out") / c.target).string();
-        if (c.folder) fs::create_directories(target);
-        const clitest::Ran report = Report({c.option, target});
+        SCOPED_TRACE(c.outputs.front() + " " + c.outputs.back().substr(0, 20));
+        const fs::path out = fs::path(dir_.Path()) / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        if (*c.folder) fs::create_directories(out / c.folder);
+        std::vector<std::string> outputs = c.outputs;
+        for (std::size_t i = 1; i < outputs.size(); i += 2) outputs[i] = (out / outputs[i]).string();
+        const clitest::Ran report = Report(outputs);
         EXPECT_EQ(report.exit_code, 2) << report.out << report.err;
-        EXPECT_NE(report.err.find("cannot write " + target), std::string::npos) << report.err;
-        EXPECT_NE(report.err.find(c.reason), std::string::npos) << report.err;
+        EXPECT_NE(report.err.find(c.message), std::string::npos) << report.err;
         std::vector<std::string> left;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_ / "out"))
-            if (entry.path() != fs::path(target)) left.push_back(entry.path().string());
-        EXPECT_TRUE(left.empty()) << left.front() << " is left beside the target";
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out))
+            if (entry.path() != out / c.folder) left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty()) << left.front() << " is written";
     }
 }
 
