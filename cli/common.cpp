@@ -87,8 +87,9 @@ void Commit(const std::string& temp, const std::string& path) {
     std::error_code ec;
     fs::rename(temp, path, ec);
     if (ec) {
+        const std::string reason = ec.message();
         fs::remove(temp, ec);
-        throw std::runtime_error("cannot write " + path);
+        throw std::runtime_error("cannot write " + path + ": " + reason);
     }
 }
 }  // namespace
@@ -134,6 +135,24 @@ void CopyFileAtomically(const std::string& from, const std::string& to) {
         throw std::runtime_error("cannot copy " + from + " to " + to + Reason(error));
     }
     Commit(temp, to);
+}
+
+StagedFile::StagedFile(const std::string& path)
+    : path_(path), temp_(TempName(fs::path(path))) {
+    std::FILE* made = CreateNewFile(temp_);
+    if (!made) throw std::runtime_error("cannot write " + path + Reason(errno));
+    std::fclose(made);
+}
+
+StagedFile::~StagedFile() {
+    if (committed_) return;
+    std::error_code ec;
+    fs::remove(temp_, ec);
+}
+
+void StagedFile::Commit() {
+    committed_ = true;  // Commit removes the temporary file itself when the rename fails
+    cli::Commit(temp_, path_);
 }
 
 void CheckLogTarget(const std::string& path) {

@@ -46,9 +46,6 @@ std::string ReadTextFile(const std::string& path);
 // that no other process guesses.
 std::string RandomToken();
 
-// Copies from to to (replacing to) through a new temporary file beside to that is renamed
-// over it at the end, so that readers see the old file or the new one, never a part, and a
-// link at to is replaced, not followed. Throws std::runtime_error naming the files.
 // A new file at path, made here and now: never an existing file, nor one reached through a
 // link planted under that name. null (errno set) when it cannot be made.
 std::FILE* CreateNewFile(const std::string& path);
@@ -56,7 +53,29 @@ std::FILE* CreateNewFile(const std::string& path);
 std::string Reason(int error);
 // Writes text to path whole or not at all (a temporary file renamed over it).
 void WriteFileAtomically(const std::string& path, const std::string& text);
+// Copies from to to (replacing to) through a new temporary file beside to that is renamed
+// over it at the end, so that readers see the old file or the new one, never a part, and a
+// link at to is replaced, not followed. Throws std::runtime_error naming the files.
 void CopyFileAtomically(const std::string& from, const std::string& to);
+
+// A file that a writer of its own (a library that opens it by name) fills in place of path:
+// made new and empty beside path under a temporary name, renamed over path by Commit, and
+// removed when dropped uncommitted, so a failed write leaves neither half a file at path nor
+// the temporary one. Both throw std::runtime_error naming path, with the system's reason.
+class StagedFile {
+public:
+    explicit StagedFile(const std::string& path);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    const std::string& TempPath() const { return temp_; }
+    void Commit();
+
+private:
+    std::string path_;
+    std::string temp_;
+    bool committed_ = false;
+};
 
 // --log FILE: throws UsageError when path names something a log cannot be written to (a
 // folder, a block device, a socket); a regular file, a character device (/dev/stdout, a

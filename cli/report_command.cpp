@@ -13,6 +13,7 @@
 
 #include "c_number.h"
 #include "commands.h"
+#include "core/process_rules.h"
 #include "common.h"
 #include "host/qv_project.h"
 #include "host/qv_services.h"
@@ -105,17 +106,26 @@ void ReadProjectHeader(const std::string& project, ReportHeader& header) {
         store = wb::ProjectStore::FromYaml(ReadTextFile(path), project,
                                            (scratch->Path() / "project.store").string());
     }
+    header.project_file = path;
     header.project = fs::path(path).stem().string();
     if (header.temperature_units == 0) header.temperature_units = units_get_unit_type() ? 'C' : 'F';
     if (CqvProject* p = store->Project()) {
+        if (const char* name = p->ObjectName(); name && *name) header.project = name;
         std::string code;
         CqvProjectConfig config(p, 2205, nullptr, 0);
         if (config.IsValid() && config.GetValue("Pressure vessel design code", code))
             header.design_code = code;
     }
-    pxl_get_criteria_value_c("Global", "Desired Objective", header.objective);
-    std::string life;
-    if (pxl_get_criteria_value_c("Global", "Maximum Life of Equipment", life)) header.life = life;
+    // Objective and life as the run took them, defaults included.
+    std::string objective;
+    const bool objective_read =
+        pxl_get_criteria_value_c("Global", "Desired Objective", objective) != 0;
+    header.objective = core::DesiredObjective(objective_read, objective);
+    double years = 0;
+    const bool life_read =
+        pxl_get_and_adjust_criteria_n("Global", "Maximum Life of Equipment", &years, "Year") != 0;
+    const int life = core::EquipmentLifeYears(life_read, years);
+    header.life = std::to_string(life) + (life == 1 ? " year" : " years");
 }
 
 }  // namespace
@@ -156,6 +166,24 @@ PlantReport GatherReport(const std::string& workdir, const std::string& project,
     return report;
 }
 
+namespace {
+
+// Refuses an output that cannot be written before any is (a folder, or a file in a folder
+// that is not there), so that a refused command leaves every file as it was.
+void CheckTarget(const std::string& option, const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    const std::string absolute = Absolute(path);
+    if (fs::is_directory(absolute, ec))
+        throw wb::InputError(path, 0, option + ": is a folder; name a file to write");
+    const fs::path folder = fs::path(absolute).parent_path();
+    if (!fs::is_directory(folder, ec))
+        throw wb::InputError(path, 0, option + ": no folder " + folder.string() +
+                                          " to write it in; create it first");
+}
+
+}  // namespace
+
 int ReportCommand(const ReportOptions& options) {
     if (options.html.empty() && options.csv.empty() && options.xlsx.empty())
         throw UsageError("report: give at least one of --html, --csv, --xlsx");
@@ -164,6 +192,9 @@ int ReportCommand(const ReportOptions& options) {
         throw UsageError("report: --xlsx " + options.xlsx +
                          ": this build of matsel has no XLSX writer (libxlsxwriter); write "
                          "--csv instead");
+    CheckTarget("--html", options.html);
+    CheckTarget("--csv", options.csv);
+    CheckTarget("--xlsx", options.xlsx);
     char units = 0;
     if (!options.temperature_units.empty()) {
         if (options.temperature_units != "C" && options.temperature_units != "F")

@@ -77,7 +77,7 @@ constexpr const char* kStyle = R"(
 body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;font-size:10.5pt;color:#212121;margin:1.5em auto;max-width:60em;padding:0 1em}
 h1{font-size:18pt;margin:0 0 .4em}h2{font-size:14pt;margin:1.4em 0 .4em;border-bottom:1px solid #bdbdbd}h3{font-size:11.5pt;margin:1em 0 .3em}
 table{border-collapse:collapse;margin:.3em 0 .8em}th,td{border:1px solid #bdbdbd;padding:.2em .5em;text-align:left;vertical-align:top}
-th{background:#eeeeee}td.temperature{white-space:nowrap}td.num,table.alternatives td+td+td{text-align:right;font-variant-numeric:tabular-nums}
+th{background:#eeeeee}td.temperature{white-space:nowrap}td.num,table.alternatives td+td+td{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 table.meta th{width:12em}tr.chosen td{font-weight:bold;background:#e8f5e9}
 span.grade{display:inline-block;min-width:2.4em;text-align:center;color:#fff;border-radius:3px;padding:0 .3em}
 svg{display:block;margin:.2em 0 1em}svg text{font-family:inherit;font-size:11px}
@@ -87,9 +87,31 @@ p.note{color:#616161;font-size:9pt}
 @media print{body{margin:0;max-width:none}section.component{break-inside:avoid-page}h2{break-after:avoid}}
 )";
 
+// The grade's cell: its text on its colour, "-" for no grade (no candidate chosen).
 void GradeCell(std::ostream& out, const std::string& grade) {
+    if (grade.empty()) {
+        out << "<td>-</td>";
+        return;
+    }
     out << "<td><span class=\"grade\" style=\"background:" << GradeColour(grade) << "\">"
         << Escape(grade) << "</span></td>";
+}
+
+// A material's name as a chart's row label, which has a fixed width beside the plot: a name of
+// more than kLabelChars characters (UTF-8 code points) is cut to fit and ends in an ellipsis,
+// with the whole name as the label's tooltip (the tables beside the chart show it whole).
+// Gives the label's markup, escaped.
+constexpr std::size_t kLabelChars = 26;
+
+std::string ChartLabel(const std::string& name) {
+    std::size_t chars = 0, cut = std::string::npos;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (chars == kLabelChars - 1) cut = i;
+        if (++chars > kLabelChars) break;
+    }
+    if (chars <= kLabelChars) return Escape(name);
+    return "<title>" + Escape(name) + "</title>" + Escape(name.substr(0, cut)) + "\xE2\x80\xA6";
 }
 
 // A chart stays readable with a hundred candidates: it draws the first kChartRows of them (in
@@ -156,7 +178,7 @@ void CostChart(std::ostream& out, const SlotCosts& slot) {
         const double share = most > 0 ? std::max(0.0, c->direct_cost) / most : 0;
         const int length = std::max(1, static_cast<int>(share * bar + 0.5));
         out << "<text x=\"" << label - 6 << "\" y=\"" << y + 15 << "\" text-anchor=\"end\">"
-            << Escape(c->material) << "</text>";
+            << ChartLabel(c->material) << "</text>";
         out << "<rect x=\"" << label << "\" y=\"" << y + 2 << "\" width=\"" << length
             << "\" height=\"" << row - 6 << "\" fill=\"" << GradeColour(c->grade) << "\""
             << (c->chosen ? " stroke=\"#000000\" stroke-width=\"2.5\"" : "") << "><title>"
@@ -252,7 +274,7 @@ void WindowChart(std::ostream& out, const SlotCosts& slot, char unit) {
     int y = top;
     for (const auto& [candidate, windows] : rows) {
         out << "<text x=\"" << label - 6 << "\" y=\"" << y + 15 << "\" text-anchor=\"end\">"
-            << Escape(candidate->material) << "</text>";
+            << ChartLabel(candidate->material) << "</text>";
         if (windows.empty())
             out << "<text x=\"" << label + 4 << "\" y=\"" << y + 15
                 << "\" fill=\"#616161\">no rule line of its own (an equivalent or mapped "
@@ -364,6 +386,7 @@ std::string HtmlReport(const PlantReport& report) {
         << "<table class=\"meta\" id=\"header\"><tbody>\n";
     const std::pair<const char*, std::string> rows[] = {
         {"Project", h.project},
+        {"Project file", h.project_file},
         {"Knowledge base", h.kb},
         {"Knowledge-base digest", h.kb_digest.empty() ? "-" : "FNV-1a " + h.kb_digest},
         {"Date", h.date},

@@ -12,12 +12,13 @@
 namespace cli {
 
 struct ReportHeader {
-    std::string project;
+    std::string project;       // the project's name (its file's stem when it has none)
+    std::string project_file;  // the project text or store the report read
     std::string kb;         // the knowledge-base folder
     std::string kb_digest;  // over its files' names and contents ("" when there is no folder)
     std::string date;       // UTC, ISO 8601
-    std::string life;       // "Maximum Life of Equipment" with its units, "" when not set
-    std::string objective;  // "Desired Objective"
+    std::string life;       // the equipment life the run took, "20 years"
+    std::string objective;  // the objective the run took
     std::string design_code;
     std::string workdir;
     // The unit temperatures are shown in first ('C' or 'F'; the other follows in brackets).

@@ -45,6 +45,14 @@ void CheckMsresult(const std::string& db) {
         throw wb::InputError(db, 0, "no results database here (run a selection first)");
 }
 
+// The host's reads give nothing both for a component without results and for a file they
+// cannot read (a read-only folder where its write-ahead index cannot be made, say): asked
+// only when nothing was found, so that an unreadable file is never shown as an empty one.
+void CheckReadable(const std::string& db) {
+    if (std::string problem = wb::DatabaseProblem(db); !problem.empty())
+        throw wb::InputError(db, 0, "cannot be read: " + problem);
+}
+
 }  // namespace
 
 void CompleteTrials(std::vector<wb::trials::Trial>& trials, const core::ComponentResults& results) {
@@ -81,7 +89,10 @@ std::optional<ComponentCosts> LoadComponentCosts(const std::string& workdir,
     const std::string db = MsresultPath(workdir);
     CheckMsresult(db);
     std::optional<core::ComponentResults> results = core::ReadResults(db, component);
-    if (!results) return std::nullopt;
+    if (!results) {
+        CheckReadable(db);
+        return std::nullopt;
+    }
     const std::vector<wb::trials::Trial> trials =
         wb::trials::ReadTrials(TrialCostsPath(workdir), component);
 
@@ -208,7 +219,9 @@ void AttachConditions(std::vector<ComponentCosts>& components,
 std::vector<std::string> ResultComponentNames(const std::string& workdir) {
     const std::string db = MsresultPath(workdir);
     CheckMsresult(db);
-    return core::ResultComponents(db);
+    std::vector<std::string> names = core::ResultComponents(db);
+    if (names.empty()) CheckReadable(db);
+    return names;
 }
 
 }  // namespace cli

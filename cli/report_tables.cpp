@@ -2,11 +2,12 @@
 // with a native bar chart of each slot's costs. Builds without libxlsxwriter (the Windows
 // build) refuse --xlsx with a message saying so.
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <stdexcept>
-#include <system_error>
+#include <string>
 
 #include "c_number.h"
+#include "common.h"
 #include "report_model.h"
 
 #ifdef MATSEL_HAVE_XLSX
@@ -60,25 +61,35 @@ struct CloseWorkbook {
     void operator()(lxw_workbook* book) const { workbook_close(book); }
 };
 
+// A cell that libxlsxwriter refused (a text past a cell's 32,767 characters, a row past the
+// sheet's last) fails the workbook rather than leaving the cell empty.
+void Check(lxw_error error, const std::string& path, lxw_row_t row) {
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error("cannot write " + path + ": sheet Candidates, row " +
+                                 std::to_string(row + 1) + ": " + lxw_strerror(error));
+}
+
 // A sheet's text cell; libxlsxwriter takes UTF-8 and escapes it itself.
-void Text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::string& text) {
-    if (!text.empty()) worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+void Text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::string& text,
+          const std::string& path) {
+    if (!text.empty()) Check(worksheet_write_string(sheet, row, col, text.c_str(), nullptr), path, row);
 }
 
 }  // namespace
 
 void WriteXlsxReport(const PlantReport& report, const std::string& path) {
-    // Written beside the target and renamed over it: a failed write leaves no half workbook.
-    const std::string partial = path + ".partial";
-    lxw_workbook* raw = workbook_new(partial.c_str());
-    if (!raw) throw std::runtime_error(path + ": cannot create the workbook");
+    // Written beside the target and renamed over it: a failed write leaves no half workbook,
+    // nor the temporary one.
+    StagedFile staged(path);
+    lxw_workbook* raw = workbook_new(staged.TempPath().c_str());
+    if (!raw) throw std::runtime_error("cannot write " + path + ": cannot create the workbook");
     std::unique_ptr<lxw_workbook, CloseWorkbook> book(raw);
     lxw_worksheet* rows = workbook_add_worksheet(raw, "Candidates");
     lxw_worksheet* charts = workbook_add_worksheet(raw, "Charts");
     lxw_format* bold = workbook_add_format(raw);
     format_set_bold(bold);
     for (lxw_col_t col = 0; col < std::size(kColumns); ++col)
-        worksheet_write_string(rows, 0, col, kColumns[col], bold);
+        Check(worksheet_write_string(rows, 0, col, kColumns[col], bold), path, 0);
     worksheet_set_column(rows, 0, 2, 24, nullptr);
     worksheet_set_column(rows, 3, 8, 14, nullptr);
     lxw_row_t row = 1;
@@ -88,18 +99,19 @@ void WriteXlsxReport(const PlantReport& report, const std::string& path) {
             const lxw_row_t first = row;
             bool any_priced = false;
             for (const Candidate& c : slot.candidates) {
-                Text(rows, row, 0, component.component);
-                Text(rows, row, 1, slot.slot);
-                Text(rows, row, 2, c.material);
-                Text(rows, row, 3, c.grade);
+                Text(rows, row, 0, component.component, path);
+                Text(rows, row, 1, slot.slot, path);
+                Text(rows, row, 2, c.material, path);
+                Text(rows, row, 3, c.grade, path);
                 if (c.priced) {
-                    worksheet_write_number(rows, row, 4, c.allowance, nullptr);
-                    worksheet_write_number(rows, row, 6, c.direct_cost, nullptr);
+                    Check(worksheet_write_number(rows, row, 4, c.allowance, nullptr), path, row);
+                    Check(worksheet_write_number(rows, row, 6, c.direct_cost, nullptr), path, row);
                     any_priced = true;
                 }
-                Text(rows, row, 5, c.allowance_units);
-                Text(rows, row, 7, c.cost_units);
-                worksheet_write_string(rows, row, 8, c.chosen ? "yes" : "no", nullptr);
+                Text(rows, row, 5, c.allowance_units, path);
+                Text(rows, row, 7, c.cost_units, path);
+                Check(worksheet_write_string(rows, row, 8, c.chosen ? "yes" : "no", nullptr), path,
+                      row);
                 ++row;
             }
             if (!any_priced) continue;
@@ -116,14 +128,9 @@ void WriteXlsxReport(const PlantReport& report, const std::string& path) {
         }
     }
     const lxw_error error = workbook_close(book.release());
-    if (error != LXW_NO_ERROR) {
-        std::error_code ec;
-        std::filesystem::remove(partial, ec);
-        throw std::runtime_error(path + ": cannot write the workbook: " + lxw_strerror(error));
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, path, ec);
-    if (ec) throw std::runtime_error(path + ": cannot write the workbook: " + ec.message());
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error("cannot write " + path + ": " + lxw_strerror(error));
+    staged.Commit();
 }
 
 bool XlsxWriterBuiltIn() { return true; }

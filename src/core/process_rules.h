@@ -31,4 +31,12 @@ bool PortCountsForSide(std::string_view port_function, const char* side_word);
 inline constexpr const char* kDefaultObjective = "C";
 inline constexpr int kDefaultLifeYears = 5;
 
+// The objective a run takes from the criterion "Desired Objective" (read: it is there):
+// kDefaultObjective when it is not read or empty.
+std::string DesiredObjective(bool read, const std::string& objective);
+// The equipment life a run takes, in whole years, from "Maximum Life of Equipment" as read in
+// years (read: it is there and converts): kDefaultLifeYears when it is not read or not above
+// zero, else the years truncated toward zero (0.5 gives 0), held at INT_MAX beyond it.
+int EquipmentLifeYears(bool read, double years);
+
 }  // namespace core

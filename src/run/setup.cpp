@@ -1,9 +1,6 @@
 // The run's set-up: project criteria, knowledge-base location with its existence checks, the
 // results database in the current directory, the component's codes, and the two project
 // settings read later per entry (cladding option, pressure vessel design code).
-#include <climits>
-#include <cmath>
-
 #include "core/process_rules.h"
 #include "core/run_status.h"
 #include "core/component_codes.h"
@@ -21,23 +18,18 @@ int CSelectionJob::RunSetup() {
     return 1;
 }
 
-// Missing or empty objective: "C". Missing, zero or negative life: 5 years; otherwise the
-// whole years (a life beyond the int range is held at its largest value).
+// The objective and the equipment life as a run takes them (core/process_rules.h): missing
+// or empty objective "C"; missing, zero or negative life 5 years, else the whole years.
 int CSelectionJob::ReadProjectCriteria() {
     units_open();
     std::string objective;
-    if (!pxl_get_criteria_value_c("Global", "Desired Objective", objective) || objective.empty())
-        desired_class_ = core::kDefaultObjective;
-    else
-        desired_class_ = objective;
+    const bool objective_read =
+        pxl_get_criteria_value_c("Global", "Desired Objective", objective) != 0;
+    desired_class_ = core::DesiredObjective(objective_read, objective);
     double life = 0;
-    if (!pxl_get_and_adjust_criteria_n("Global", "Maximum Life of Equipment", &life, "Year") ||
-        !(life > 0))
-        equipment_life_ = core::kDefaultLifeYears;
-    else if (life >= static_cast<double>(INT_MAX))
-        equipment_life_ = INT_MAX;
-    else
-        equipment_life_ = static_cast<int>(std::trunc(life));
+    const bool life_read =
+        pxl_get_and_adjust_criteria_n("Global", "Maximum Life of Equipment", &life, "Year") != 0;
+    equipment_life_ = core::EquipmentLifeYears(life_read, life);
     units_close();
     return 1;
 }

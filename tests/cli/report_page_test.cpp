@@ -1,9 +1,12 @@
 // matsel report --html on a slot with more candidates than a chart draws: each chart draws the
 // first twelve and the chosen one, and one line counts the rest by grade; the table of
-// alternatives lists every candidate. And a refused project text leaves no scratch folder in
+// alternatives lists every candidate. A name too long for a chart's label is cut there and shown
+// whole in the table. The header gives the criteria as the run took them; a run that priced nothing lists its
+// candidates as not priced. And a refused project text leaves no scratch folder in
 // the temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -133,6 +136,131 @@ TEST(ReportPage, ChartsFoldWhatTheyDoNotDrawAndTheTableListsEveryCandidate) {
         EXPECT_NE(tables[0].find("<td>" + c["material"].get<std::string>() + "</td>"),
                   std::string::npos)
             << c["material"] << " is not in the table";
+}
+
+// A material named longer than a chart's row label, with markup characters: each chart cuts
+// its label (on a character, before escaping) and carries the whole name as the label's
+// tooltip; the tables show it whole.
+TEST(ReportPage, LongNameIsCutInChartLabelsAndWholeInTables) {
+    const std::string name = "St\xC3\xA4inless <316L> \"low carbon\" & annealed, pickled plate";
+    const std::string escaped =
+        "St\xC3\xA4inless &lt;316L&gt; &quot;low carbon&quot; &amp; annealed, pickled plate";
+    const std::string label = "St\xC3\xA4inless &lt;316L&gt; &quot;low car\xE2\x80\xA6";  // 25 characters and the ellipsis
+    std::map<std::string, std::string> kb = clitest::SmallKb();
+    for (const char* db : {"MATERIAL", "PLATE", "CLADMATL", "COST"}) {
+        std::string& text = kb[db];
+        for (std::size_t at = text.find("SS"); at != std::string::npos; at = text.find("SS", at))
+            text.replace(at, 2, "'" + name + "'"), at += name.size() + 2;
+    }
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path(), kb);
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    const clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                     "work", "--quiet", "--yes", "--component", "V-1"},
+                                    dir.Path());
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const clitest::Ran report = Matsel({"report", "--workdir", "work", "--project", "plant.yaml",
+                                        "--kb", "kb", "--html", "page.html"},
+                                       dir.Path());
+    ASSERT_EQ(report.exit_code, 0) << report.out << report.err;
+    const std::string html = fixture::ReadFile(dir / "page.html");
+    for (const char* chart : {"<svg class=\"costs\"", "<svg class=\"windows\""}) {
+        const std::vector<std::string> svgs = Sections(html, chart, "</svg>");
+        ASSERT_EQ(svgs.size(), 1u) << chart << html;
+        const std::vector<std::string> texts = Texts(svgs[0]);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "<title>" + escaped + "</title>" + label),
+                  texts.end())
+            << chart << " has no cut label for the long name:\n" << svgs[0];
+    }
+    const std::vector<std::string> tables =
+        Sections(html, "<table class=\"alternatives\"", "</table>");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_NE(tables[0].find("<td>" + escaped + "</td>"), std::string::npos) << tables[0];
+}
+
+// A run whose cost question was answered Cancel priced nothing: the summary shows the slot
+// with no choice, the table lists the candidates as not priced, there is no cost chart, and
+// the CSV has their rows with empty numbers.
+TEST(ReportPage, UnpricedRunListsCandidatesAsNotPriced) {
+    fixture::TempDir dir;
+    clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    const clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir",
+                                     "work", "--quiet", "--no", "--component", "V-1"},
+                                    dir.Path());
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const clitest::Ran report = Matsel({"report", "--workdir", "work", "--project", "plant.yaml",
+                                        "--kb", "kb", "--html", "page.html", "--csv", "rows.csv"},
+                                       dir.Path());
+    ASSERT_EQ(report.exit_code, 0) << report.out << report.err;
+    const std::string html = fixture::ReadFile(dir / "page.html");
+    const std::vector<std::string> summary = Sections(html, "<table id=\"summary\"", "</table>");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_NE(summary[0].find("<td>(none)</td><td>-</td><td class=\"num\">-</td><td "
+                              "class=\"num\">-</td></tr>"),
+              std::string::npos)
+        << summary[0];
+    const std::vector<std::string> tables =
+        Sections(html, "<table class=\"alternatives\"", "</table>");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(Count(tables[0], "<td>not priced</td>"), 2u) << tables[0];
+    EXPECT_EQ(Count(html, "<svg class=\"costs\""), 0u);
+    EXPECT_NE(html.find("No candidate of this slot was priced."), std::string::npos);
+    EXPECT_EQ(fixture::ReadFile(dir / "rows.csv"),
+              "component,slot,material,grade,allowance,allowance_units,direct_cost,cost_units,"
+              "chosen\r\n"
+              "V-1,Shell material,SS,A,,,,,no\r\n"
+              "V-1,Shell material,CS,C,,,,,no\r\n");
+}
+
+// The header's row of that name: the text of its cell.
+std::string HeaderRow(const std::string& html, const std::string& name) {
+    const std::string start = "<tr><th>" + name + "</th><td>";
+    const std::size_t at = html.find(start);
+    if (at == std::string::npos) return "(no row " + name + ")";
+    const std::size_t from = at + start.size();
+    return html.substr(from, html.find("</td>", from) - from);
+}
+
+// The header names the project and gives the objective and equipment life as the run took
+// them: whole years, the defaults where the criteria leave them out.
+TEST(ReportPage, HeaderGivesTheCriteriaAsTheRunTookThem) {
+    struct Case {
+        const char* criteria;  // the plant's criteria block
+        const char* objective;
+        const char* life;
+    };
+    const Case cases[] = {
+        {"criteria:\n  Desired Objective: C\n  Maximum Life of Equipment: {number: 12.9, units: Year}\n",
+         "C", "12 years"},
+        {"criteria:\n  Desired Objective: B\n  Maximum Life of Equipment: {number: 1, units: Year}\n",
+         "B", "1 year"},
+        {"criteria:\n  Desired Objective: B\n", "B", "5 years"},
+        {"", "C", "5 years"},
+    };
+    const std::string plant = clitest::SmallPlant();
+    const std::size_t from = plant.find("criteria:"), to = plant.find("streams:");
+    ASSERT_NE(from, std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        fixture::TempDir dir;
+        clitest::WriteSmallKb(dir.Path());
+        fixture::WriteFile(dir / "plant.yaml", plant.substr(0, from) + c.criteria + plant.substr(to));
+        const clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "kb",
+                                         "--workdir", "work", "--quiet", "--yes", "--component",
+                                         "V-1"},
+                                        dir.Path());
+        ASSERT_LE(run.exit_code, 3) << run.out << run.err;
+        const clitest::Ran report = Matsel({"report", "--workdir", "work", "--project",
+                                            "plant.yaml", "--kb", "kb", "--html", "page.html"},
+                                           dir.Path());
+        ASSERT_EQ(report.exit_code, 0) << report.out << report.err;
+        const std::string html = fixture::ReadFile(dir / "page.html");
+        EXPECT_EQ(HeaderRow(html, "Project"), "Small Plant");
+        EXPECT_EQ(HeaderRow(html, "Project file"), (fs::path(dir.Path()) / "plant.yaml").string());
+        EXPECT_EQ(HeaderRow(html, "Objective"), c.objective);
+        EXPECT_EQ(HeaderRow(html, "Equipment life"), c.life);
+    }
 }
 
 // The temporary directory of a child process, set for the lifetime of the object.

@@ -1,6 +1,10 @@
 // matsel results: what MSRESULT holds for a component, as a table and as JSON (golden files
-// of the small plant), and the answers when there is nothing to show.
+// of the small plant), and the answers when there is nothing to show or the file cannot be read.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cli/cli_support.h"
 #include "support/fixture.h"
@@ -79,6 +83,27 @@ TEST_F(ResultsTest, NothingToShow) {
     EXPECT_EQ(no_db.exit_code, 2);
     EXPECT_NE(no_db.err.find("MSRESULT: no results database here"), std::string::npos)
         << no_db.err;
+}
+
+// A results database cut short (a copy that stopped half-way) is said to be unreadable by
+// every command that reads it, never shown as a plant or component without results.
+TEST_F(ResultsTest, UnreadableResultsAreRefusedNotShownEmpty) {
+    const std::string db = dir_ / "work/MSRESULT";
+    const std::string whole = fixture::ReadFile(db);
+    fixture::WriteFile(db, whole.substr(0, 4096));  // the header and the first page alone
+    const std::vector<std::vector<std::string>> commands = {
+        {"results", "--workdir", "work"},
+        {"results", "--workdir", "work", "--json"},
+        {"results", "--workdir", "work", "--component", "V-1"},
+        {"report", "--workdir", "work", "--project", "plant.yaml", "--kb", "kb", "--csv", "r.csv"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.back());
+        clitest::Ran ran = Matsel(args, dir_.Path());
+        EXPECT_EQ(ran.exit_code, 2) << ran.out << ran.err;
+        EXPECT_NE(ran.err.find("MSRESULT: cannot be read: "), std::string::npos) << ran.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "r.csv"));
 }
 
 }  // namespace
