@@ -9,11 +9,14 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "common.h"
+#include "core/component_codes.h"
 #include "core/entry_line.h"
 #include "core/process_rules.h"
+#include "core/selection_logic.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
 #include "workbench.h"
@@ -79,20 +82,28 @@ public:
         CqvGenericObject handle(0, Path(db).c_str(), object.c_str(), 0, nullptr, 0);
         return handle.IsValid() && handle.GetValueWithInheritance(slot.c_str(), text) != 0;
     }
-    // The side texts (second line of each entry) of a selection logic of DESCRIP, or none.
-    std::vector<std::string> Sides(const std::string& logic) const {
+    // The side texts of the entries of a selection logic of DESCRIP, loaded as the run loads
+    // them (its "type" followed); nothing when DESCRIP is there but has no such logic, an
+    // empty list when there is no DESCRIP to judge by.
+    std::optional<std::vector<std::string>> Sides(const std::string& logic) const {
         std::vector<std::string> sides;
         if (!Has("DESCRIP")) return sides;
-        CqvGenericObject handle(0, Path("DESCRIP").c_str(), logic.c_str(), 0, nullptr, 0);
-        if (!handle.IsValid() || !handle.Exists()) return sides;
-        CStrList names;
-        handle.GetSlots(names);
-        for (int i = 0; i < names.GetLength(); ++i) {
-            std::string text;
-            if (!handle.GetValueWithInheritance(names.GetTextAt(i), text)) continue;
-            if (const auto side = core::EntryLine(text, 1)) sides.emplace_back(*side);
-        }
+        CStrList names, values;
+        if (!core::LoadSelectionLogic(Path("DESCRIP").c_str(), names, values, logic.c_str()))
+            return std::nullopt;
+        for (int i = 0; i < values.GetLength(); ++i)
+            sides.push_back(core::EntrySide(values.GetTextAt(i)));
         return sides;
+    }
+    // The object names of a database (none when it cannot be opened).
+    std::vector<std::string> Objects(const std::string& db) const {
+        std::vector<std::string> objects;
+        if (!Has(db)) return objects;
+        CqvODB handle(0, Path(db).c_str(), 0);
+        CStrList names;
+        handle.GetObjects(names);
+        for (int i = 0; i < names.GetLength(); ++i) objects.emplace_back(names.GetTextAt(i));
+        return objects;
     }
 
 private:
@@ -240,16 +251,37 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                                       "gets candidates; connect its streams");
                         continue;
                     }
-                    const std::string logic =
-                        (component["category"] ? component["category"].Scalar() : "") + " " +
-                        (component["item_type"] ? component["item_type"].Scalar() : "");
-                    const std::vector<std::string> sides = kb.Sides(logic);
+                    const std::string category =
+                        component["category"] ? component["category"].Scalar() : "";
+                    const std::string item_type =
+                        component["item_type"] ? component["item_type"].Scalar() : "";
+                    const std::string logic = core::SelectionLogicName(
+                        core::CategoryCode(category), core::ItemTypeCode(item_type));
+                    const std::optional<std::vector<std::string>> sides = kb.Sides(logic);
+                    if (!sides) {
+                        const std::string nearest = Nearest(logic, kb.Objects("DESCRIP"));
+                        check.Add(component, name,
+                                  "component " + Q(name) + ": DESCRIP has no selection logic " +
+                                      Q(logic) + " (category " + Q(category) + ", item type " +
+                                      Q(item_type) + "), so a run fails on it" +
+                                      (nearest.empty() ? std::string()
+                                                       : "; did you mean " + Q(nearest) + "?"));
+                        continue;
+                    }
                     for (const YAML::Node& c : connectors) {
                         const std::string port =
                             c["port_function"] ? c["port_function"].Scalar() : "";
-                        if (sides.empty() || port.empty()) continue;
+                        if (port.empty()) {
+                            check.Add(c, name,
+                                      "component " + Q(name) + ": connector " +
+                                          Q(c["name"].Scalar()) +
+                                          " has no port function, so no side reads its stream; "
+                                          "give it one (\"Inlet\", \"Shell side inlet\", ...)");
+                            continue;
+                        }
+                        if (sides->empty()) continue;
                         bool counts = false, differs_in_case = false;
-                        for (const std::string& side : sides) {
+                        for (const std::string& side : *sides) {
                             counts = counts || core::PortCountsForSide(port, core::SideWord(side));
                             differs_in_case =
                                 differs_in_case ||
@@ -260,9 +292,9 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                         }
                         if (counts) continue;
                         std::string sides_text;
-                        for (const std::string& s : sides)
-                            if (sides_text.find(Q(s)) == std::string::npos)
-                                sides_text += (sides_text.empty() ? "" : ", ") + Q(s);
+                        for (const std::string& side : *sides)
+                            if (sides_text.find(Q(side)) == std::string::npos)
+                                sides_text += (sides_text.empty() ? "" : ", ") + Q(side);
                         check.Add(c, name,
                                   "component " + Q(name) + ": the port function " + Q(port) +
                                       " of connector " + Q(c["name"].Scalar()) +

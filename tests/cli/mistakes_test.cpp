@@ -111,6 +111,31 @@ TEST(Mistakes, NeverPassAsResults) {
          {"the port function \"shell side inlet\" of connector \"N1\" matches no side",
           "case-sensitive"},
          {}},
+        {"port function in lower case, the logic named from padded codes and reached by its "
+         "type",
+         [] {
+             return Replaced(Replaced(Plant(), "category: VES\n        item_type: VERT",
+                                      "category: HE\n        item_type: TEMA"),
+                             "port_function: Inlet", "port_function: shell side inlet");
+         },
+         {{"DESCRIP", "objects:\n  - {name: \"HE  TEMA\", slots: {type: VES VERT}}\n" +
+                          shell_logic.substr(std::string("objects:\n").size())}},
+         {}, {"check", "--component", "V-1"}, 3,
+         {"plant.yaml:18: warning: component \"V-1\": the port function \"shell side inlet\" of "
+          "connector \"N1\" matches no side of its selection logic \"HE  TEMA\" (\"Shell Side\")"},
+         {}},
+        {"misspelt item type: no selection logic",
+         [] { return Replaced(Plant(), "item_type: VERT", "item_type: VERTICAL"); }, {}, {},
+         {"check", "--component", "V-1"}, 3,
+         {"component \"V-1\": DESCRIP has no selection logic \"VES VERTICAL\" (category \"VES\", "
+          "item type \"VERTICAL\"), so a run fails on it; did you mean \"VES VERT\"?"},
+         {}},
+        {"connector without a port function",
+         [] { return Replaced(Plant(), "port_function: Inlet, ", ""); }, {}, {},
+         {"check", "--component", "V-1"}, 3,
+         {"plant.yaml:18: warning: component \"V-1\": connector \"N1\" has no port function, so "
+          "no side reads its stream"},
+         {}},
         {"component without connectors",
          [] {
              return clitest::SmallPlant(
