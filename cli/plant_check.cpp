@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "c_number.h"
 #include "common.h"
 #include "core/component_codes.h"
 #include "core/entry_line.h"
@@ -19,6 +20,7 @@
 #include "core/selection_logic.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
+#include "value_checks.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -110,6 +112,23 @@ private:
     std::string dir_;
 };
 
+// A slot's value as the loader stores it (the loader has refused every other form): a scalar
+// is text, a sequence a list, a map a number with its units.
+SlotValue LoadedValue(const YAML::Node& node) {
+    SlotValue value;
+    if (node.IsScalar()) {
+        value.text = node.Scalar();
+    } else if (node.IsSequence()) {
+        value.kind = SlotValue::kList;
+        for (const YAML::Node& item : node) value.list.push_back(item.Scalar());
+    } else if (node.IsMap()) {
+        value.kind = SlotValue::kNumber;
+        if (node["number"]) wb::num::Parse(node["number"].Scalar(), value.number);
+        if (node["units"]) value.units = node["units"].Scalar();
+    }
+    return value;
+}
+
 int Line(const YAML::Node& node) { return node.Mark().line >= 0 ? node.Mark().line + 1 : 0; }
 
 class Checker {
@@ -132,11 +151,9 @@ public:
                 const std::string key = it->first.Scalar();
                 if (key == known[0]) {
                     has_temperature = true;
-                    if (it->second.IsScalar())
-                        Add(it->second, "",
-                            what + ": the temperature " + Q(it->second.Scalar()) +
-                                " is text, which a run reads as 0 F; write it as {number: N, "
-                                "units: DEG C}");
+                    const std::string warning =
+                        wb::values::TemperatureWarning(LoadedValue(it->second));
+                    if (!warning.empty()) Add(it->second, "", what + ": " + warning);
                 } else if (key == known[1]) {
                     has_fluid = true;
                     Fluid(it->second, what);
