@@ -87,6 +87,16 @@ TEST(Mistakes, NeverPassAsResults) {
                     "materials: [\"\", CS]}}\n  - {name: SS, slots: {MAX T: TEMP HI = 800 F}}\n"}},
          {}, {"run", "--component", "V-1", "--yes"}, 0,
          {"Shell material        CS                    grade C"}, {}, {"no candidate"}},
+        {"a candidate without a price is named after the run",
+         Plant,
+         {{"COST", "objects:\n  - {name: CS, slots: {Cost per kg: {number: 1, units: USD/KG}, "
+                   "Density: {number: 7850, units: KG/M3}}}\n  - {name: SS, slots: {Density: "
+                   "{number: 7900, units: KG/M3}}}\n"}},
+         {}, {"run", "--component", "V-1", "--yes"}, 3,
+         {"Shell material        CS ",
+          "  host problem (the run went on without it): cost of \"V-1-", "COST \"SS\" has no "
+          "\"Cost per kg\""},
+         {}},
         {"misspelt stream slot",
          [] { return Replaced(Plant(), "Primary fluid component: Acid", "Primary fluid: Acid"); },
          {}, {}, {"check"}, 3,
