@@ -15,8 +15,10 @@
 #include "c_number.h"
 #include "common.h"
 #include "core/component_codes.h"
+#include "core/database_paths.h"
 #include "core/entry_line.h"
 #include "core/process_rules.h"
+#include "core/rule_text.h"
 #include "core/selection_logic.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
@@ -97,6 +99,17 @@ public:
             sides.push_back(core::EntrySide(values.GetTextAt(i)));
         return sides;
     }
+    // The slot names of an object (none when it cannot be opened).
+    std::vector<std::string> Slots(const std::string& db, const std::string& object) const {
+        std::vector<std::string> slots;
+        if (!Has(db)) return slots;
+        CqvGenericObject handle(0, Path(db).c_str(), object.c_str(), 0, nullptr, 0);
+        if (!handle.IsValid() || !handle.Exists()) return slots;
+        CStrList names;
+        handle.GetSlots(names);
+        for (int i = 0; i < names.GetLength(); ++i) slots.emplace_back(names.GetTextAt(i));
+        return slots;
+    }
     // The object names of a database (none when it cannot be opened).
     std::vector<std::string> Objects(const std::string& db) const {
         std::vector<std::string> objects;
@@ -175,11 +188,12 @@ public:
         if (!value.IsScalar()) return;
         const std::string fluid = core::NormaliseFluid(value.Scalar());
         if (!kb_.Has("MATERIAL")) return;
-        if (kb_.HasObject("MATERIAL", fluid + " - Corrosion")) return;
+        if (kb_.HasObject("MATERIAL", fluid + " - Corrosion"))
+            return Candidates(value, what, fluid + " - Corrosion");
         std::string chemical;
         if (kb_.Text("PXPROP", fluid, "Representative Chemical", chemical) &&
             kb_.HasObject("MATERIAL", chemical + " - Corrosion"))
-            return;
+            return Candidates(value, what, chemical + " - Corrosion");
         std::string graded = fluid == value.Scalar() ? "" : " (graded as " + Q(fluid) + ")";
         Add(value, "",
             what + ": no corrosion data for the fluid " + Q(value.Scalar()) + graded +
@@ -187,9 +201,26 @@ public:
                 Q(fluid) + " naming one; check the spelling or add it to the knowledge base");
     }
 
+    // The materials a corrosion object grades, each a candidate of a run: one the cost
+    // evaluator cannot price is left out of the choice. Said once per corrosion object, at the
+    // first stream that reaches it.
+    void Candidates(const YAML::Node& at, const std::string& what, const std::string& object) {
+        if (!kb_.Has("COST") || !priced_objects_.insert(object).second) return;
+        for (const std::string& material : kb_.Slots("MATERIAL", object)) {
+            if (core::IsReservedCorrosionSlot(material.c_str())) continue;
+            const std::string why = wb::MaterialPriceProblem(kb_.Path("COST"), material);
+            if (!why.empty())
+                Add(at, "",
+                    what + ": the candidate " + Q(material) + " of MATERIAL " + Q(object) +
+                        " cannot be priced (" + why +
+                        "), so a run leaves it out of the choice; add its price to COST");
+        }
+    }
+
     std::vector<PlantFinding> findings_;
 
 private:
+    std::set<std::string> priced_objects_;
     std::string file_;
     const Kb& kb_;
 };
@@ -197,7 +228,9 @@ private:
 }  // namespace
 
 std::vector<PlantFinding> CheckPlant(const std::string& project, const std::string& kb_dir,
-                                     const std::vector<std::string>& components) {
+                                     const std::vector<std::string>& components,
+                                     const std::string& kb_shown) {
+    const std::string kb_name = kb_shown.empty() ? kb_dir : kb_shown;
     const std::string text = ReadTextFile(project);
     wb::ProjectStore::CheckYaml(text, project);
     YAML::Node root;
@@ -222,9 +255,18 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                        "\"Maximum Life of Equipment\"") +
                       "; a run takes " + taken);
     }
-    if (kb.Has("DESCRIP") && !kb.Has("COST"))
+    std::string missing;
+    for (const core::DatabaseCheck& database : core::kDatabaseChecks)
+        if (!kb.Has(database.name))
+            missing += (missing.empty() ? "" : ", ") + std::string(database.name);
+    if (!missing.empty())
         check.Add(YAML::Node(), "",
-                  "the knowledge base " + kb_dir +
+                  "the knowledge base " + kb_name + " has no usable " + missing +
+                      ": a run stops at its set-up before selecting anything; add " +
+                      (missing.find(',') == std::string::npos ? "its YAML file" : "their YAML files"));
+    else if (!kb.Has("COST"))
+        check.Add(YAML::Node(), "",
+                  "the knowledge base " + kb_name +
                       " has no COST database: no candidate can be priced and no final "
                       "selection made; add COST.yaml");
 

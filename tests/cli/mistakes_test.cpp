@@ -167,7 +167,20 @@ TEST(Mistakes, NeverPassAsResults) {
         {"unknown component named with the others",
          Plant, {}, {}, {"check", "--component", "V-9"}, 2,
          {"no component \"V-9\" in the project (it has: V-1, V-2 acid day tank)"}, {}},
-        {"COST missing", Plant, {}, {"COST"}, {"check"}, 3, {"has no COST database"}, {}},
+        {"COST missing", Plant, {}, {"COST"}, {"check"}, 3,
+         {"/kb has no COST database"}, {}, {"matsel-check-"}},
+        {"a database the set-up needs missing", Plant, {}, {"DESIGN", "STD"}, {"check"}, 3,
+         {"/kb has no usable DESIGN, STD: a run stops at its set-up before selecting anything"},
+         {}, {"matsel-check-"}},
+        {"a candidate without a price is named before the run",
+         Plant,
+         {{"COST", "objects:\n  - {name: CS, slots: {Cost per kg: {number: 1, units: USD/KG}, "
+                   "Density: {number: 7850, units: KG/M3}}}\n"}},
+         {}, {"check"}, 3,
+         {"plant.yaml:7: warning: stream \"S1\": the candidate \"SS\" of MATERIAL \"Acid - "
+          "Corrosion\" cannot be priced (COST has no price for \"SS\"), so a run leaves it out "
+          "of the choice"},
+         {}},
         {"no criteria",
          [] {
              return Replaced(Plant(),
