@@ -241,9 +241,18 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
     // Criteria: the defaults a run takes in silence.
     const YAML::Node criteria = root["criteria"];
     std::vector<std::string> defaults;
-    if (!criteria || !criteria["Desired Objective"])
+    const std::vector<std::string> read_criteria{core::kObjectiveCriterion, core::kLifeCriterion,
+                                                 core::kCladdingCriterion};
+    if (criteria && criteria.IsMap())
+        for (auto it = criteria.begin(); it != criteria.end(); ++it)
+            if (std::find(read_criteria.begin(), read_criteria.end(), it->first.Scalar()) ==
+                read_criteria.end())
+                check.Add(it->first, "",
+                          "no run reads the criterion " + Q(it->first.Scalar()) + "; did you mean " +
+                              Q(Nearest(it->first.Scalar(), read_criteria)) + "?");
+    if (!criteria || !criteria[core::kObjectiveCriterion])
         defaults.push_back(std::string("objective ") + core::kDefaultObjective);
-    if (!criteria || !criteria["Maximum Life of Equipment"])
+    if (!criteria || !criteria[core::kLifeCriterion])
         defaults.push_back("equipment life " + std::to_string(core::kDefaultLifeYears) + " years");
     if (!defaults.empty()) {
         std::string taken;

@@ -26,12 +26,12 @@ int CSelectionJob::RunSetup() {
 int CSelectionJob::ReadProjectCriteria() {
     units_open();
     std::string objective;
-    if (!pxl_get_criteria_value_c("Global", "Desired Objective", objective) || objective.empty())
+    if (!pxl_get_criteria_value_c("Global", core::kObjectiveCriterion, objective) || objective.empty())
         desired_class_ = core::kDefaultObjective;
     else
         desired_class_ = objective;
     double life = 0;
-    if (!pxl_get_and_adjust_criteria_n("Global", "Maximum Life of Equipment", &life, "Year") ||
+    if (!pxl_get_and_adjust_criteria_n("Global", core::kLifeCriterion, &life, "Year") ||
         !(life > 0))
         equipment_life_ = core::kDefaultLifeYears;
     else if (life >= static_cast<double>(INT_MAX))
@@ -104,7 +104,7 @@ int CSelectionJob::ReadComponentCodes() {
 // Read afresh on every call; missing or empty counts as "No".
 int CSelectionJob::IsCladdingExplored() {
     std::string option;
-    if (!pxl_get_criteria_value_c("Global", "Explore Cladding Option", option) || option.empty())
+    if (!pxl_get_criteria_value_c("Global", core::kCladdingCriterion, option) || option.empty())
         option = "No";
     return core::EqualNoCase(option, "Yes") ? 1 : 0;
 }

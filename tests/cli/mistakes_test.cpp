@@ -192,6 +192,13 @@ TEST(Mistakes, NeverPassAsResults) {
          {"no criteria: the objective and the life; a run takes objective C and equipment life 5 "
           "years"},
          {}},
+        {"misspelt criterion",
+         [] { return Replaced(Plant(), "Desired Objective: C", "Desired objective: B"); }, {}, {},
+         {"check"}, 3,
+         {"plant.yaml:4: warning: no run reads the criterion \"Desired objective\"; did you mean "
+          "\"Desired Objective\"?",
+          "the criteria leave out \"Desired Objective\"; a run takes objective C"},
+         {}},
         {"empty plant",
          [] {
              const std::string plant = Plant();
