@@ -42,6 +42,7 @@ std::vector<PlantFinding> PreRunChecks(const std::string& project, const std::st
                                        const std::vector<std::string>& components) {
     std::error_code ec;
     std::string dir = kb.empty() ? tools::KnowledgeBaseSource(kb, workdir) : kb;
+    const std::string shown = dir;
     if (!kb.empty() && !fs::is_directory(dir, ec))
         throw wb::InputError(kb, 0, "--kb: not a folder");
     TempFolder built;
@@ -50,7 +51,7 @@ std::vector<PlantFinding> PreRunChecks(const std::string& project, const std::st
         LoadDatabases(contents.yaml, built.path.string());
         dir = built.path.string();
     }
-    std::vector<PlantFinding> findings = CheckPlant(project, dir, components);
+    std::vector<PlantFinding> findings = CheckPlant(project, dir, components, shown);
     for (PlantFinding& finding : findings)
         if (finding.where.rfind(built.path.string(), 0) == 0)
             finding.where = kb + finding.where.substr(built.path.string().size());

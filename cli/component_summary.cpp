@@ -1,10 +1,11 @@
 // The block printed per component after a run (matsel run and matsel demo): the material
 // chosen for each material slot with its grade and price, the values chosen for the allowance
 // slots, the direct cost at the chosen materials and the report; an entry left without
-// candidates is named with the reason known for it, and an optimisation that could not price
-// every candidate says how many it left out.
+// candidates is named with the reason known for it, an optimisation that could not price
+// every candidate says how many it left out, and a trial the host could not price is named.
 #include "component_summary.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "c_number.h"
@@ -116,6 +117,17 @@ ComponentSummary PrintComponentSummary(std::ostream& out, SelectionSession& sess
         out << "  optimisation capped: " << run.outcome.unpriced << " of "
             << run.outcome.announced
             << " candidates were not priced (a run builds at most 1000 trial items)\n";
+    }
+    // A run that chose without some candidates (they could not be priced) says so; a failed
+    // optimisation has named the first problem already.
+    if (run.outcome.Succeeded() && !run.outcome.problems.empty()) {
+        summary.host_problems = true;
+        const std::size_t shown = std::min<std::size_t>(run.outcome.problems.size(), 5);
+        for (std::size_t i = 0; i < shown; ++i)
+            out << "  host problem (the run went on without it): " << run.outcome.problems[i]
+                << "\n";
+        if (run.outcome.problems.size() > shown)
+            out << "  and " << run.outcome.problems.size() - shown << " more\n";
     }
     out << "\n";
     return summary;

@@ -11,6 +11,7 @@ namespace cli {
 struct ComponentSummary {
     int without_candidates = 0;  // material entries that ended without a candidate
     bool capped = false;         // the optimisation left candidates unpriced
+    bool host_problems = false;  // the host could not do something for a run that went on
 };
 
 // Prints the block of one run and says what in it calls for a second look.

@@ -76,7 +76,8 @@ int DemoCommand(const DemoOptions& options) {
             log += run.outcome.log;
             if (!run.outcome.Succeeded()) exit_code = kExitFailed;
             ComponentSummary summary = PrintComponentSummary(out, session, run);
-            second_look = second_look || summary.without_candidates > 0 || summary.capped;
+            second_look = second_look || summary.without_candidates > 0 || summary.capped ||
+                         summary.host_problems;
         }
         const std::string page = (fs::path(session.Workdir()) / "report.html").string();
         WriteFileAtomically(page, HtmlReport(GatherReport(session.Workdir(), plant, kb)));

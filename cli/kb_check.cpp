@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "c_number.h"
 #include "core/c_locale.h"
 #include "core/corrosion_rate.h"
 #include "core/database_paths.h"
@@ -323,6 +324,15 @@ private:
         for (const Object& object : db.objects)
             for (const char* slot : core::kLimitSlotNames)
                 if (const std::string* text = object.Text(slot)) {
+                    double limit = 0;
+                    if (core::ReadLimitText(*text, limit) ==
+                        core::LimitReading::kNumberThenText) {
+                        Add(db.name, object.name, slot, 0,
+                            "limit " + Quoted(*text) + " reads as " + wb::num::FormatG(limit) +
+                                " F: the text between the number and \"F\" is not read (write "
+                                "the limit in F as a plain number, as \"TEMP HI = 800 F\")");
+                        continue;
+                    }
                     std::string why = LimitProblem(*text);
                     if (!why.empty())
                         Add(db.name, object.name, slot, 0,
@@ -333,7 +343,8 @@ private:
     static std::string LimitProblem(const std::string& text) {
         double limit = 0;
         switch (core::ReadLimitText(text, limit)) {
-            case core::LimitReading::kRead: return {};
+            case core::LimitReading::kRead:
+            case core::LimitReading::kNumberThenText: return {};
             case core::LimitReading::kNoI: return "has no \"I\"";
             case core::LimitReading::kEndsAfterI: return "ends after its first \"I\"";
             case core::LimitReading::kNoEquals: return "has no \"=\" after its first \"I\"";

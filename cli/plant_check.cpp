@@ -9,13 +9,20 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "c_number.h"
 #include "common.h"
+#include "core/component_codes.h"
+#include "core/database_paths.h"
 #include "core/entry_line.h"
 #include "core/process_rules.h"
+#include "core/rule_text.h"
+#include "core/selection_logic.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
+#include "value_checks.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -79,25 +86,61 @@ public:
         CqvGenericObject handle(0, Path(db).c_str(), object.c_str(), 0, nullptr, 0);
         return handle.IsValid() && handle.GetValueWithInheritance(slot.c_str(), text) != 0;
     }
-    // The side texts (second line of each entry) of a selection logic of DESCRIP, or none.
-    std::vector<std::string> Sides(const std::string& logic) const {
+    // The side texts of the entries of a selection logic of DESCRIP, loaded as the run loads
+    // them (its "type" followed); nothing when DESCRIP is there but has no such logic, an
+    // empty list when there is no DESCRIP to judge by.
+    std::optional<std::vector<std::string>> Sides(const std::string& logic) const {
         std::vector<std::string> sides;
         if (!Has("DESCRIP")) return sides;
-        CqvGenericObject handle(0, Path("DESCRIP").c_str(), logic.c_str(), 0, nullptr, 0);
-        if (!handle.IsValid() || !handle.Exists()) return sides;
+        CStrList names, values;
+        if (!core::LoadSelectionLogic(Path("DESCRIP").c_str(), names, values, logic.c_str()))
+            return std::nullopt;
+        for (int i = 0; i < values.GetLength(); ++i)
+            sides.push_back(core::EntrySide(values.GetTextAt(i)));
+        return sides;
+    }
+    // The slot names of an object (none when it cannot be opened).
+    std::vector<std::string> Slots(const std::string& db, const std::string& object) const {
+        std::vector<std::string> slots;
+        if (!Has(db)) return slots;
+        CqvGenericObject handle(0, Path(db).c_str(), object.c_str(), 0, nullptr, 0);
+        if (!handle.IsValid() || !handle.Exists()) return slots;
         CStrList names;
         handle.GetSlots(names);
-        for (int i = 0; i < names.GetLength(); ++i) {
-            std::string text;
-            if (!handle.GetValueWithInheritance(names.GetTextAt(i), text)) continue;
-            if (const auto side = core::EntryLine(text, 1)) sides.emplace_back(*side);
-        }
-        return sides;
+        for (int i = 0; i < names.GetLength(); ++i) slots.emplace_back(names.GetTextAt(i));
+        return slots;
+    }
+    // The object names of a database (none when it cannot be opened).
+    std::vector<std::string> Objects(const std::string& db) const {
+        std::vector<std::string> objects;
+        if (!Has(db)) return objects;
+        CqvODB handle(0, Path(db).c_str(), 0);
+        CStrList names;
+        handle.GetObjects(names);
+        for (int i = 0; i < names.GetLength(); ++i) objects.emplace_back(names.GetTextAt(i));
+        return objects;
     }
 
 private:
     std::string dir_;
 };
+
+// A slot's value as the loader stores it (the loader has refused every other form): a scalar
+// is text, a sequence a list, a map a number with its units.
+SlotValue LoadedValue(const YAML::Node& node) {
+    SlotValue value;
+    if (node.IsScalar()) {
+        value.text = node.Scalar();
+    } else if (node.IsSequence()) {
+        value.kind = SlotValue::kList;
+        for (const YAML::Node& item : node) value.list.push_back(item.Scalar());
+    } else if (node.IsMap()) {
+        value.kind = SlotValue::kNumber;
+        if (node["number"]) wb::num::Parse(node["number"].Scalar(), value.number);
+        if (node["units"]) value.units = node["units"].Scalar();
+    }
+    return value;
+}
 
 int Line(const YAML::Node& node) { return node.Mark().line >= 0 ? node.Mark().line + 1 : 0; }
 
@@ -121,11 +164,9 @@ public:
                 const std::string key = it->first.Scalar();
                 if (key == known[0]) {
                     has_temperature = true;
-                    if (it->second.IsScalar())
-                        Add(it->second, "",
-                            what + ": the temperature " + Q(it->second.Scalar()) +
-                                " is text, which a run reads as 0 F; write it as {number: N, "
-                                "units: DEG C}");
+                    const std::string warning =
+                        wb::values::TemperatureWarning(LoadedValue(it->second));
+                    if (!warning.empty()) Add(it->second, "", what + ": " + warning);
                 } else if (key == known[1]) {
                     has_fluid = true;
                     Fluid(it->second, what);
@@ -147,11 +188,12 @@ public:
         if (!value.IsScalar()) return;
         const std::string fluid = core::NormaliseFluid(value.Scalar());
         if (!kb_.Has("MATERIAL")) return;
-        if (kb_.HasObject("MATERIAL", fluid + " - Corrosion")) return;
+        if (kb_.HasObject("MATERIAL", fluid + " - Corrosion"))
+            return Candidates(value, what, fluid + " - Corrosion");
         std::string chemical;
         if (kb_.Text("PXPROP", fluid, "Representative Chemical", chemical) &&
             kb_.HasObject("MATERIAL", chemical + " - Corrosion"))
-            return;
+            return Candidates(value, what, chemical + " - Corrosion");
         std::string graded = fluid == value.Scalar() ? "" : " (graded as " + Q(fluid) + ")";
         Add(value, "",
             what + ": no corrosion data for the fluid " + Q(value.Scalar()) + graded +
@@ -159,9 +201,26 @@ public:
                 Q(fluid) + " naming one; check the spelling or add it to the knowledge base");
     }
 
+    // The materials a corrosion object grades, each a candidate of a run: one the cost
+    // evaluator cannot price is left out of the choice. Said once per corrosion object, at the
+    // first stream that reaches it.
+    void Candidates(const YAML::Node& at, const std::string& what, const std::string& object) {
+        if (!kb_.Has("COST") || !priced_objects_.insert(object).second) return;
+        for (const std::string& material : kb_.Slots("MATERIAL", object)) {
+            if (core::IsReservedCorrosionSlot(material.c_str())) continue;
+            const std::string why = wb::MaterialPriceProblem(kb_.Path("COST"), material);
+            if (!why.empty())
+                Add(at, "",
+                    what + ": the candidate " + Q(material) + " of MATERIAL " + Q(object) +
+                        " cannot be priced (" + why +
+                        "), so a run leaves it out of the choice; add its price to COST");
+        }
+    }
+
     std::vector<PlantFinding> findings_;
 
 private:
+    std::set<std::string> priced_objects_;
     std::string file_;
     const Kb& kb_;
 };
@@ -169,7 +228,9 @@ private:
 }  // namespace
 
 std::vector<PlantFinding> CheckPlant(const std::string& project, const std::string& kb_dir,
-                                     const std::vector<std::string>& components) {
+                                     const std::vector<std::string>& components,
+                                     const std::string& kb_shown) {
+    const std::string kb_name = kb_shown.empty() ? kb_dir : kb_shown;
     const std::string text = ReadTextFile(project);
     wb::ProjectStore::CheckYaml(text, project);
     YAML::Node root;
@@ -180,9 +241,18 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
     // Criteria: the defaults a run takes in silence.
     const YAML::Node criteria = root["criteria"];
     std::vector<std::string> defaults;
-    if (!criteria || !criteria["Desired Objective"])
+    const std::vector<std::string> read_criteria{core::kObjectiveCriterion, core::kLifeCriterion,
+                                                 core::kCladdingCriterion};
+    if (criteria && criteria.IsMap())
+        for (auto it = criteria.begin(); it != criteria.end(); ++it)
+            if (std::find(read_criteria.begin(), read_criteria.end(), it->first.Scalar()) ==
+                read_criteria.end())
+                check.Add(it->first, "",
+                          "no run reads the criterion " + Q(it->first.Scalar()) + "; did you mean " +
+                              Q(Nearest(it->first.Scalar(), read_criteria)) + "?");
+    if (!criteria || !criteria[core::kObjectiveCriterion])
         defaults.push_back(std::string("objective ") + core::kDefaultObjective);
-    if (!criteria || !criteria["Maximum Life of Equipment"])
+    if (!criteria || !criteria[core::kLifeCriterion])
         defaults.push_back("equipment life " + std::to_string(core::kDefaultLifeYears) + " years");
     if (!defaults.empty()) {
         std::string taken;
@@ -194,9 +264,18 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                        "\"Maximum Life of Equipment\"") +
                       "; a run takes " + taken);
     }
-    if (kb.Has("DESCRIP") && !kb.Has("COST"))
+    std::string missing;
+    for (const core::DatabaseCheck& database : core::kDatabaseChecks)
+        if (!kb.Has(database.name))
+            missing += (missing.empty() ? "" : ", ") + std::string(database.name);
+    if (!missing.empty())
         check.Add(YAML::Node(), "",
-                  "the knowledge base " + kb_dir +
+                  "the knowledge base " + kb_name + " has no usable " + missing +
+                      ": a run stops at its set-up before selecting anything; add " +
+                      (missing.find(',') == std::string::npos ? "its YAML file" : "their YAML files"));
+    else if (!kb.Has("COST"))
+        check.Add(YAML::Node(), "",
+                  "the knowledge base " + kb_name +
                       " has no COST database: no candidate can be priced and no final "
                       "selection made; add COST.yaml");
 
@@ -240,16 +319,37 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                                       "gets candidates; connect its streams");
                         continue;
                     }
-                    const std::string logic =
-                        (component["category"] ? component["category"].Scalar() : "") + " " +
-                        (component["item_type"] ? component["item_type"].Scalar() : "");
-                    const std::vector<std::string> sides = kb.Sides(logic);
+                    const std::string category =
+                        component["category"] ? component["category"].Scalar() : "";
+                    const std::string item_type =
+                        component["item_type"] ? component["item_type"].Scalar() : "";
+                    const std::string logic = core::SelectionLogicName(
+                        core::CategoryCode(category), core::ItemTypeCode(item_type));
+                    const std::optional<std::vector<std::string>> sides = kb.Sides(logic);
+                    if (!sides) {
+                        const std::string nearest = Nearest(logic, kb.Objects("DESCRIP"));
+                        check.Add(component, name,
+                                  "component " + Q(name) + ": DESCRIP has no selection logic " +
+                                      Q(logic) + " (category " + Q(category) + ", item type " +
+                                      Q(item_type) + "), so a run fails on it" +
+                                      (nearest.empty() ? std::string()
+                                                       : "; did you mean " + Q(nearest) + "?"));
+                        continue;
+                    }
                     for (const YAML::Node& c : connectors) {
                         const std::string port =
                             c["port_function"] ? c["port_function"].Scalar() : "";
-                        if (sides.empty() || port.empty()) continue;
+                        if (port.empty()) {
+                            check.Add(c, name,
+                                      "component " + Q(name) + ": connector " +
+                                          Q(c["name"].Scalar()) +
+                                          " has no port function, so no side reads its stream; "
+                                          "give it one (\"Inlet\", \"Shell side inlet\", ...)");
+                            continue;
+                        }
+                        if (sides->empty()) continue;
                         bool counts = false, differs_in_case = false;
-                        for (const std::string& side : sides) {
+                        for (const std::string& side : *sides) {
                             counts = counts || core::PortCountsForSide(port, core::SideWord(side));
                             differs_in_case =
                                 differs_in_case ||
@@ -260,9 +360,9 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                         }
                         if (counts) continue;
                         std::string sides_text;
-                        for (const std::string& s : sides)
-                            if (sides_text.find(Q(s)) == std::string::npos)
-                                sides_text += (sides_text.empty() ? "" : ", ") + Q(s);
+                        for (const std::string& side : *sides)
+                            if (sides_text.find(Q(side)) == std::string::npos)
+                                sides_text += (sides_text.empty() ? "" : ", ") + Q(side);
                         check.Add(c, name,
                                   "component " + Q(name) + ": the port function " + Q(port) +
                                       " of connector " + Q(c["name"].Scalar()) +

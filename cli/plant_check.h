@@ -21,11 +21,13 @@ struct PlantFinding {
 };
 
 // Checks the project text (read from project, a YAML file) against the knowledge-base
-// databases in kb_dir. components: the ones to check (empty: every one); stream, criteria and
-// plant findings are always given. Throws wb::InputError when the text is refused by the
-// loader or a component asked for is not in it (naming those it has). Writes nothing.
+// databases in kb_dir (named kb_shown in messages, kb_dir when empty). components: the ones to
+// check (empty: every one); stream, criteria and plant findings are always given. Throws
+// wb::InputError when the text is refused by the loader or a component asked for is not in it
+// (naming those it has). Writes nothing.
 std::vector<PlantFinding> CheckPlant(const std::string& project, const std::string& kb_dir,
-                                     const std::vector<std::string>& components = {});
+                                     const std::vector<std::string>& components = {},
+                                     const std::string& kb_shown = "");
 
 // CheckPlant with the knowledge base a run would use (see PrepareKnowledgeBase: --kb, else
 // WORKDIR/kb, else WORKDIR); a folder of YAML files is built into a temporary folder for the

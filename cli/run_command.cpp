@@ -93,7 +93,8 @@ int RunCommand(const RunOptions& options) {
         for (const PlantFinding& finding : findings)
             if (finding.component == run.outcome.component) run.reasons.push_back(finding.message);
         ComponentSummary summary = PrintComponentSummary(out, session, run);
-        second_look = second_look || summary.without_candidates > 0 || summary.capped;
+        second_look = second_look || summary.without_candidates > 0 || summary.capped ||
+                         summary.host_problems;
     }
     std::cout << out.str();
     std::cout.flush();

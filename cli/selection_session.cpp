@@ -173,6 +173,7 @@ RunOutcome SelectionSession::Run(const std::string& name) {
                 outcome.unpriced = outcome.announced - static_cast<long>(host.Evaluations());
         }
     store_->LetOthersWrite();
+    outcome.problems = host.Problems();
     if (outcome.result == 1) {
         outcome.diagnosis = CheckOptimisation(host.Records(), host.Problems(), workdir_, name);
         try {

@@ -39,6 +39,9 @@ struct RunOutcome {
     // An entry's process conditions were sought and it went no further (its side gave no
     // fluid): the run's status lines show it, since such an entry is stored nowhere.
     bool entry_skipped = false;
+    // What the host could not do for the module although the run went on (a trial item it
+    // could not price, say), in order.
+    std::vector<std::string> problems;
     // The module gave 1 and what it was asked to do was done: with the cost question
     // answered OK, every material slot with candidates got its final value.
     bool Succeeded() const { return result == 1 && diagnosis.empty(); }

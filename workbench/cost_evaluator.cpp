@@ -156,6 +156,28 @@ void TrialAllowance(const ItemImpl& item, const std::string& slot, wb::trials::T
     }
 }
 
+// The price of material (USD per kg, and its density in KG/M3) from the price database;
+// why it cannot be used, or "".
+std::string ReadPrice(const std::string& cost_db, const std::string& material,
+                      double& cost_per_kg, double& density) {
+    CqvGenericObject priced(0, cost_db.c_str(), material.c_str(), 0, nullptr, 0);
+    if (!priced.IsValid() || !priced.Exists()) return "COST has no price for \"" + material + "\"";
+    std::string cost_units, density_units;
+    if (!priced.GetValue("Cost per kg", cost_per_kg, cost_units))
+        return "COST \"" + material + "\" has no \"Cost per kg\"";
+    if (!priced.GetValue("Density", density, density_units))
+        return "COST \"" + material + "\" has no \"Density\"";
+    if (!ToUnits(density, density_units, "KG/M3"))
+        return "COST \"" + material + "\": density units \"" + density_units +
+               "\" are not a density";
+    // A price or density below 0 would make the part cost less than nothing.
+    if (std::string why = values::PriceProblem(cost_per_kg); !why.empty())
+        return "COST \"" + material + "\": " + why;
+    if (std::string why = values::DensityProblem(density); !why.empty())
+        return "COST \"" + material + "\": " + why;
+    return {};
+}
+
 std::string CostDatabasePath() {
     std::string dir;
     wb::Host::Get().Setting("SourceDir", dir);
@@ -197,23 +219,9 @@ bool EvaluateCost(ItemImpl& item) {
                 TrialAllowance(item, part.allowance_slot, trial);
             }
         }
-        CqvGenericObject priced(0, cost_db.c_str(), material.c_str(), 0, nullptr, 0);
-        if (!priced.IsValid() || !priced.Exists())
-            return refuse("COST has no price for \"" + material + "\"");
         double cost_per_kg = 0, density = 0;
-        std::string cost_units, density_units;
-        if (!priced.GetValue("Cost per kg", cost_per_kg, cost_units))
-            return refuse("COST \"" + material + "\" has no \"Cost per kg\"");
-        if (!priced.GetValue("Density", density, density_units))
-            return refuse("COST \"" + material + "\" has no \"Density\"");
-        if (!ToUnits(density, density_units, "KG/M3"))
-            return refuse("COST \"" + material + "\": density units \"" + density_units +
-                          "\" are not a density");
-        // A price or density below 0 would make the part cost less than nothing.
-        if (std::string why = values::PriceProblem(cost_per_kg); !why.empty())
-            return refuse("COST \"" + material + "\": " + why);
-        if (std::string why = values::DensityProblem(density); !why.empty())
-            return refuse("COST \"" + material + "\": " + why);
+        if (std::string why = ReadPrice(cost_db, material, cost_per_kg, density); !why.empty())
+            return refuse(why);
         double allowance = 0;
         if (!Allowance(item, part.allowance_slot, allowance))
             return refuse("allowance \"" + part.allowance_slot + "\" is not a length");
@@ -239,3 +247,12 @@ bool EvaluateCost(ItemImpl& item) {
 }
 
 }  // namespace wb::project
+
+namespace wb {
+
+std::string MaterialPriceProblem(const std::string& cost_db, const std::string& material) {
+    double cost_per_kg = 0, density = 0;
+    return project::ReadPrice(cost_db, material, cost_per_kg, density);
+}
+
+}  // namespace wb

@@ -77,8 +77,9 @@ std::string EquipmentLifeProblem(const SlotValue& value) {
 std::string TemperatureProblem(const SlotValue& value) {
     double degrees = 0;
     std::string units;
-    // A temperature written as text is the plant check's warning (a run reads it as 0 F), not
-    // a refusal: the user may run on with it, or refuse it with --strict.
+    // A temperature written as text or without units is the plant check's warning
+    // (TemperatureWarning), not a refusal: the user may run on with it, or refuse it with
+    // --strict.
     if (!SlotNumber(value, degrees, units)) return {};
     if (!units.empty() && !Convert(units, "DEG F", degrees))
         return "'" + units +
@@ -91,6 +92,25 @@ std::string TemperatureProblem(const SlotValue& value) {
         return Shown(value) +
                " is below absolute zero (-459.67 DEG F, -273.15 DEG C, 0 K): check the number "
                "and its units";
+    return {};
+}
+
+std::string TemperatureWarning(const SlotValue& value) {
+    double degrees = 0;
+    std::string units;
+    if (value.kind == SlotValue::kList)
+        return "the temperature is a list, which a run reads as 0 F; write it as {number: N, "
+               "units: DEG C}";
+    if (!SlotNumber(value, degrees, units))
+        return "the temperature \"" + value.text +
+               "\" is text, which a run reads as 0 F; write it as {number: N, units: DEG C}";
+    if (units.empty())
+        return "the temperature " +
+               (value.kind == SlotValue::kText ? "\"" + value.text + "\""
+                                                : num::FormatG(value.number)) +
+               " has no units, so a run reads it as " +
+               num::FormatG(degrees) + " F; write it as {number: " + num::FormatG(degrees) +
+               ", units: DEG F}, or in the units meant";
     return {};
 }
 

@@ -24,6 +24,11 @@ std::string EquipmentLifeProblem(const SlotValue& value);
 // workbench knows (none means DEG F, as the module takes it), finite and not below absolute
 // zero once in DEG F.
 std::string TemperatureProblem(const SlotValue& value);
+// How a run reads a "Temperature" the loaders take, where that is likely not what was meant,
+// for the plant checks' warning ("" otherwise): a text that is no number, or a list, reads as
+// 0 F, so the stream never supplies its fluid; a number, or a text holding one, without units
+// reads as DEG F.
+std::string TemperatureWarning(const SlotValue& value);
 // "Desired Objective": empty (the module then takes "C") or a grade of the module's scale, in
 // any letter case.
 std::string DesiredObjectiveProblem(const SlotValue& value);

@@ -110,6 +110,11 @@ std::string DatabaseProblem(const std::string& path);
 // could start at once. Writes nothing.
 std::string DatabaseWriteProblem(const std::string& path);
 
+// Why the cost evaluator cannot price material from the price database at cost_db (its
+// refusal: "COST has no price for "X"", "COST "X" has no "Cost per kg"", a price below 0, ...),
+// or "" when it can. Writes nothing.
+std::string MaterialPriceProblem(const std::string& cost_db, const std::string& material);
+
 // Why path is not opened to be written, or "" when it may be: a symbolic link (a reparse
 // point on Windows) is never followed, since one planted in a work directory would send the
 // write to a file elsewhere. The text says what it points to and what to do; a path that

@@ -29,7 +29,13 @@ LimitReading ReadLimitText(const std::string& text, double& limit) {
     const std::string number = f ? std::string(p, f) : std::string(p);
     const char* end = nullptr;
     limit = DecimalToDouble(number.c_str(), &end);
-    return end == number.c_str() ? LimitReading::kNoNumber : LimitReading::kRead;
+    if (end == number.c_str()) return LimitReading::kNoNumber;
+    // What may stand between the number and the "F" of its unit: blanks, "DEG" or a degree sign.
+    const char* rest = SkipBlanks(end);
+    if (rest && (std::strncmp(rest, "\xc2\xb0", 2) == 0)) rest = SkipBlanks(rest + 2);
+    else if (rest && std::strlen(rest) >= 3 && EqualNoCase(std::string(rest, 3).c_str(), "DEG"))
+        rest = SkipBlanks(rest + 3);
+    return rest ? LimitReading::kNumberThenText : LimitReading::kRead;
 }
 
 }  // namespace core

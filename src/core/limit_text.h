@@ -19,17 +19,21 @@ std::string LimitSlotName(const std::string& design_code);
 // decimal number.
 enum class LimitReading {
     kRead,             // a number after "="
+    kNumberThenText,   // a number after "=", then text before the "F" that is not read
+                       // ("1,000 F" reads as 1, "427 C" as 427; "800 DEG F" and "800 °F"
+                       // are kRead)
     kNoNumber,         // no number after "=": the limit reads as 0
     kNoI,              // no "I": no limit
     kEndsAfterI,       // nothing but blanks after the first "I": no limit
     kNoEquals,         // something else than "=" after the first "I": no limit
     kEndsAfterEquals,  // nothing but blanks after "=": no limit
 };
-// Reads text into limit (0 unless kRead). The engine keeps a material when the reading is
-// kRead or kNoNumber and the limit is at least the process temperature.
+// Reads text into limit (0 unless kRead or kNumberThenText). The engine keeps a material when
+// the reading has a limit (HasLimit) and the limit is at least the process temperature.
 LimitReading ReadLimitText(const std::string& text, double& limit);
 inline bool HasLimit(LimitReading reading) {
-    return reading == LimitReading::kRead || reading == LimitReading::kNoNumber;
+    return reading == LimitReading::kRead || reading == LimitReading::kNumberThenText ||
+           reading == LimitReading::kNoNumber;
 }
 
 }  // namespace core

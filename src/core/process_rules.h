@@ -26,6 +26,11 @@ const char* SideWord(std::string_view side_text);
 // An empty port function counts for none.
 bool PortCountsForSide(std::string_view port_function, const char* side_word);
 
+// The project criteria a run reads (section "Global").
+inline constexpr const char* kObjectiveCriterion = "Desired Objective";
+inline constexpr const char* kLifeCriterion = "Maximum Life of Equipment";
+inline constexpr const char* kCladdingCriterion = "Explore Cladding Option";
+
 // What a run takes when the project criteria leave them out (or give an empty objective, or a
 // life that is not above zero).
 inline constexpr const char* kDefaultObjective = "C";

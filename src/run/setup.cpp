@@ -24,11 +24,11 @@ int CSelectionJob::ReadProjectCriteria() {
     units_open();
     std::string objective;
     const bool objective_read =
-        pxl_get_criteria_value_c("Global", "Desired Objective", objective) != 0;
+        pxl_get_criteria_value_c("Global", core::kObjectiveCriterion, objective) != 0;
     desired_class_ = core::DesiredObjective(objective_read, objective);
     double life = 0;
     const bool life_read =
-        pxl_get_and_adjust_criteria_n("Global", "Maximum Life of Equipment", &life, "Year") != 0;
+        pxl_get_and_adjust_criteria_n("Global", core::kLifeCriterion, &life, "Year") != 0;
     equipment_life_ = core::EquipmentLifeYears(life_read, life);
     units_close();
     return 1;
@@ -96,7 +96,7 @@ int CSelectionJob::ReadComponentCodes() {
 // Read afresh on every call; missing or empty counts as "No".
 int CSelectionJob::IsCladdingExplored() {
     std::string option;
-    if (!pxl_get_criteria_value_c("Global", "Explore Cladding Option", option) || option.empty())
+    if (!pxl_get_criteria_value_c("Global", core::kCladdingCriterion, option) || option.empty())
         option = "No";
     return core::EqualNoCase(option, "Yes") ? 1 : 0;
 }

@@ -163,7 +163,12 @@ TEST(AbsurdValuesTest, PriceNotPositiveInABuiltDatabaseIsReportedAndNotUsed) {
     clitest::Ran run = Matsel({"run", "--project", "plant.yaml", "--kb", "dbs", "--workdir", "work",
                                "--component", "V-1", "--yes", "--quiet"},
                               dir.Path());
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    // The trial left out is named, and the exit code asks for a second look.
+    ASSERT_EQ(run.exit_code, 3) << run.err;
+    EXPECT_NE(run.out.find("host problem (the run went on without it): cost of \"V-1-"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("COST \"SS\": -4 is not a price"), std::string::npos) << run.out;
     clitest::Ran results =
         Matsel({"results", "--workdir", "work", "--component", "V-1"}, dir.Path());
     const std::size_t final_values = results.out.find("Final values");

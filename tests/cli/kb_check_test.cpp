@@ -47,7 +47,7 @@ std::map<std::string, std::string> BrokenKb() {
         {"PXPROP", "objects:\n  - {name: Lye, slots: {Representative Chemical: Caustic}}\n"},
         {"PLATE", R"(objects:
   - {name: CS, slots: {MAX T: 1000 F}}
-  - {name: SS, slots: {MAX T: TEMP HI = 800 F, Equivalent plate materials: [SS2]}}
+  - {name: SS, slots: {MAX T: "TEMP HI = 1,000 F", Equivalent plate materials: [SS2]}}
 )"},
         {"COST", R"(objects:
   - {name: CS, slots: {Cost per kg: {number: 1, units: USD/KG}, Density: {number: 7850, units: KG/M3}}}
@@ -76,6 +76,7 @@ TEST(KbCheckTest, ListsEachPlantedFaultOnceWithItsPlace) {
         R"x(kb/MATERIAL.yaml:19: MATERIAL "Acid - Corrosion" slot "SS" line 7: Expecting "[" at the begining of string "1,2)". (the line uses the default ranges))x",
         R"x(kb/PXPROP.yaml:2: PXPROP "Lye" slot "Representative Chemical": MATERIAL has no corrosion object "Caustic - Corrosion")x",
         R"x(kb/PLATE.yaml:2: PLATE "CS" slot "MAX T": limit "1000 F" has no "I": the material is removed)x",
+        R"x(kb/PLATE.yaml:3: PLATE "SS" slot "MAX T": limit "TEMP HI = 1,000 F" reads as 1 F: the text between the number and "F" is not read (write the limit in F as a plain number, as "TEMP HI = 800 F"))x",
         R"x(kb/MATERIAL.yaml:12: MATERIAL "Acid - Corrosion" slot "SS": material "SS" has no COST object (a trial with it cannot be priced))x",
         R"x(kb/PLATE.yaml:3: PLATE "SS" slot "Equivalent plate materials" line 1: material "SS2" has no PLATE object (a plate selection removes it))x",
         R"x(kb/COST.yaml:3: COST "SS2" slot "Density": no number "Density" (a trial with this material cannot be priced))x",
@@ -89,7 +90,7 @@ TEST(KbCheckTest, ListsEachPlantedFaultOnceWithItsPlace) {
                                                                     << ran.out;
     }
     EXPECT_EQ(lines.size(), expected.size()) << ran.out;
-    EXPECT_NE(ran.err.find("17 findings"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("18 findings"), std::string::npos) << ran.err;
 }
 
 TEST(KbCheckTest, ChosenFilesAreCheckedWithoutAskingForTheOtherDatabases) {

@@ -87,6 +87,16 @@ TEST(Mistakes, NeverPassAsResults) {
                     "materials: [\"\", CS]}}\n  - {name: SS, slots: {MAX T: TEMP HI = 800 F}}\n"}},
          {}, {"run", "--component", "V-1", "--yes"}, 0,
          {"Shell material        CS                    grade C"}, {}, {"no candidate"}},
+        {"a candidate without a price is named after the run",
+         Plant,
+         {{"COST", "objects:\n  - {name: CS, slots: {Cost per kg: {number: 1, units: USD/KG}, "
+                   "Density: {number: 7850, units: KG/M3}}}\n  - {name: SS, slots: {Density: "
+                   "{number: 7900, units: KG/M3}}}\n"}},
+         {}, {"run", "--component", "V-1", "--yes"}, 3,
+         {"Shell material        CS ",
+          "  host problem (the run went on without it): cost of \"V-1-", "COST \"SS\" has no "
+          "\"Cost per kg\""},
+         {}},
         {"misspelt stream slot",
          [] { return Replaced(Plant(), "Primary fluid component: Acid", "Primary fluid: Acid"); },
          {}, {}, {"check"}, 3,
@@ -105,11 +115,48 @@ TEST(Mistakes, NeverPassAsResults) {
         {"temperature as text",
          [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "60 DEG C"); }, {}, {},
          {"check"}, 3, {"the temperature \"60 DEG C\" is text"}, {}},
+        {"temperature as a number in text, without units",
+         [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "\"60\""); }, {}, {},
+         {"check"}, 3,
+         {"plant.yaml:7: warning: stream \"S1\": the temperature \"60\" has no units, so a run "
+          "reads it as 60 F"},
+         {}},
+        {"temperature without units",
+         [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "{number: 60}"); }, {}, {},
+         {"check"}, 3, {"the temperature 60 has no units, so a run reads it as 60 F"}, {}},
+        {"temperature as a list",
+         [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "[60, DEG C]"); }, {}, {},
+         {"check"}, 3, {"the temperature is a list, which a run reads as 0 F"}, {}},
         {"port function in lower case",
          [] { return Replaced(Plant(), "port_function: Inlet", "port_function: shell side inlet"); },
          {{"DESCRIP", shell_logic}}, {}, {"check"}, 3,
          {"the port function \"shell side inlet\" of connector \"N1\" matches no side",
           "case-sensitive"},
+         {}},
+        {"port function in lower case, the logic named from padded codes and reached by its "
+         "type",
+         [] {
+             return Replaced(Replaced(Plant(), "category: VES\n        item_type: VERT",
+                                      "category: HE\n        item_type: TEMA"),
+                             "port_function: Inlet", "port_function: shell side inlet");
+         },
+         {{"DESCRIP", "objects:\n  - {name: \"HE  TEMA\", slots: {type: VES VERT}}\n" +
+                          shell_logic.substr(std::string("objects:\n").size())}},
+         {}, {"check", "--component", "V-1"}, 3,
+         {"plant.yaml:18: warning: component \"V-1\": the port function \"shell side inlet\" of "
+          "connector \"N1\" matches no side of its selection logic \"HE  TEMA\" (\"Shell Side\")"},
+         {}},
+        {"misspelt item type: no selection logic",
+         [] { return Replaced(Plant(), "item_type: VERT", "item_type: VERTICAL"); }, {}, {},
+         {"check", "--component", "V-1"}, 3,
+         {"component \"V-1\": DESCRIP has no selection logic \"VES VERTICAL\" (category \"VES\", "
+          "item type \"VERTICAL\"), so a run fails on it; did you mean \"VES VERT\"?"},
+         {}},
+        {"connector without a port function",
+         [] { return Replaced(Plant(), "port_function: Inlet, ", ""); }, {}, {},
+         {"check", "--component", "V-1"}, 3,
+         {"plant.yaml:18: warning: component \"V-1\": connector \"N1\" has no port function, so "
+          "no side reads its stream"},
          {}},
         {"component without connectors",
          [] {
@@ -120,7 +167,20 @@ TEST(Mistakes, NeverPassAsResults) {
         {"unknown component named with the others",
          Plant, {}, {}, {"check", "--component", "V-9"}, 2,
          {"no component \"V-9\" in the project (it has: V-1, V-2 acid day tank)"}, {}},
-        {"COST missing", Plant, {}, {"COST"}, {"check"}, 3, {"has no COST database"}, {}},
+        {"COST missing", Plant, {}, {"COST"}, {"check"}, 3,
+         {"/kb has no COST database"}, {}, {"matsel-check-"}},
+        {"a database the set-up needs missing", Plant, {}, {"DESIGN", "STD"}, {"check"}, 3,
+         {"/kb has no usable DESIGN, STD: a run stops at its set-up before selecting anything"},
+         {}, {"matsel-check-"}},
+        {"a candidate without a price is named before the run",
+         Plant,
+         {{"COST", "objects:\n  - {name: CS, slots: {Cost per kg: {number: 1, units: USD/KG}, "
+                   "Density: {number: 7850, units: KG/M3}}}\n"}},
+         {}, {"check"}, 3,
+         {"plant.yaml:7: warning: stream \"S1\": the candidate \"SS\" of MATERIAL \"Acid - "
+          "Corrosion\" cannot be priced (COST has no price for \"SS\"), so a run leaves it out "
+          "of the choice"},
+         {}},
         {"no criteria",
          [] {
              return Replaced(Plant(),
@@ -131,6 +191,13 @@ TEST(Mistakes, NeverPassAsResults) {
          {}, {}, {"check"}, 3,
          {"no criteria: the objective and the life; a run takes objective C and equipment life 5 "
           "years"},
+         {}},
+        {"misspelt criterion",
+         [] { return Replaced(Plant(), "Desired Objective: C", "Desired objective: B"); }, {}, {},
+         {"check"}, 3,
+         {"plant.yaml:4: warning: no run reads the criterion \"Desired objective\"; did you mean "
+          "\"Desired Objective\"?",
+          "the criteria leave out \"Desired Objective\"; a run takes objective C"},
          {}},
         {"empty plant",
          [] {

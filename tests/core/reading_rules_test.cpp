@@ -126,6 +126,9 @@ TEST(LimitText, ReadingsAndSlots) {
         {"650 F", R::kNoI, 0},             {"MAX I   ", R::kEndsAfterI, 0},
         {"MAX I 650", R::kNoEquals, 0},    {"MAX I =  ", R::kEndsAfterEquals, 0},
         {"MAX I = hot F", R::kNoNumber, 0}, {"MAX I = inf F", R::kNoNumber, 0},
+        {"I = 800 DEG F", R::kRead, 800},  {"I = 800 \xc2\xb0" "F", R::kRead, 800},
+        {"I = 1,000 F", R::kNumberThenText, 1}, {"I = 0x28A F", R::kNumberThenText, 0},
+        {"I = 427 C", R::kNumberThenText, 427},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,27 @@
+#include "core/selection_logic.h"
+
+#include <string>
+
+#include "host/qv_odb.h"
+
+namespace core {
+
+int LoadSelectionLogic(const char* descrip, CStrList& names, CStrList& values,
+                       const char* logic_name) {
+    std::string type;
+    int loaded = 0;
+    {
+        CqvGenericObject logic(0, descrip, logic_name, 0, nullptr, 0);
+        if (!logic.IsValid() || !logic.Exists()) return 0;
+        if (!logic.GetValue("type", type)) type.clear();
+        if (type.empty()) loaded = logic.LoadAllSlots(names, values, 0, QV_SLOT_ANY);
+    }
+    if (!loaded && !type.empty()) {
+        CqvGenericObject logic(0, descrip, type.c_str(), 0, nullptr, 0);
+        if (!logic.IsValid() || !logic.Exists()) return 0;
+        loaded = logic.LoadAllSlots(names, values, 0, QV_SLOT_ANY);
+    }
+    return loaded && !names.IsEmpty() && !values.IsEmpty() ? 1 : 0;
+}
+
+}  // namespace core
