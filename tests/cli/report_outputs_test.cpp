@@ -38,6 +38,12 @@ protected:
 
 TEST_F(ReportOutputs, UnwritableTargetFailsAndLeavesNothingBeside) {
     const std::string too_long(250, 'x');  // its temporary name is past a file name's 255 bytes
+#if defined(_WIN32)  // that build has no XLSX writer: --xlsx is refused before the target is seen
+    const std::string xlsx_folder = "no XLSX writer", xlsx_missing = "no XLSX writer";
+#else
+    const std::string xlsx_folder = "--xlsx: is a folder; name a file to write",
+                      xlsx_missing = "--xlsx: no folder ";
+#endif
     struct Case {
         std::vector<std::string> outputs;  // option and file, in the folder "out"
         const char* folder;                // made as a folder in "out" first ("": none)
@@ -46,10 +52,10 @@ TEST_F(ReportOutputs, UnwritableTargetFailsAndLeavesNothingBeside) {
     const Case cases[] = {
         {{"--html", "page.html"}, "page.html", "--html: is a folder; name a file to write"},
         {{"--csv", "rows.csv"}, "rows.csv", "--csv: is a folder; name a file to write"},
-        {{"--xlsx", "book.xlsx"}, "book.xlsx", "--xlsx: is a folder; name a file to write"},
+        {{"--xlsx", "book.xlsx"}, "book.xlsx", xlsx_folder},
         // One target refused: none is written, not even those that could be.
         {{"--html", "page.html", "--csv", "rows.csv", "--xlsx", "missing/book.xlsx"}, "",
-         "--xlsx: no folder "},
+         xlsx_missing},
 #if !defined(_WIN32)  // the system's own text for it differs there
         {{"--xlsx", too_long + ".xlsx"}, "", "File name too long"},
         {{"--html", too_long + ".html"}, "", "File name too long"},
