@@ -22,6 +22,7 @@
 #include "core/selection_logic.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
+#include "nearest_name.h"
 #include "value_checks.h"
 #include "workbench.h"
 #include "yaml_document.h"
@@ -34,34 +35,10 @@ namespace {
 
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
 
-// Edit distance, for "did you mean".
-std::size_t Distance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diagonal + (std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                                                   std::tolower(static_cast<unsigned char>(b[j - 1]))
-                                               ? 0
-                                               : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-std::string Nearest(const std::string& name, const std::vector<std::string>& known) {
-    std::string best;
-    std::size_t best_distance = std::string::npos;
-    for (const std::string& candidate : known) {
-        std::size_t d = Distance(name, candidate);
-        if (d < best_distance) best_distance = d, best = candidate;
-    }
-    return best;
+// "; did you mean "X"?" for the known name nearest to name, or "" when none is near.
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
+    const std::string nearest = NearestName(name, known);
+    return nearest.empty() ? std::string() : "; did you mean " + Q(nearest) + "?";
 }
 
 std::string Lower(std::string text) {
@@ -172,8 +149,8 @@ public:
                     Fluid(it->second, what);
                 } else if (own_values) {
                     Add(it->first, "",
-                        what + ": no selection reads the slot " + Q(key) + "; did you mean " +
-                            Q(Nearest(key, known)) + "?");
+                        what + ": no selection reads the slot " + Q(key) +
+                            DidYouMean(key, known));
                 }
             }
         if (!own_values) return;
@@ -248,8 +225,8 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
             if (std::find(read_criteria.begin(), read_criteria.end(), it->first.Scalar()) ==
                 read_criteria.end())
                 check.Add(it->first, "",
-                          "no run reads the criterion " + Q(it->first.Scalar()) + "; did you mean " +
-                              Q(Nearest(it->first.Scalar(), read_criteria)) + "?");
+                          "no run reads the criterion " + Q(it->first.Scalar()) +
+                              DidYouMean(it->first.Scalar(), read_criteria));
     if (!criteria || !criteria[core::kObjectiveCriterion])
         defaults.push_back(std::string("objective ") + core::kDefaultObjective);
     if (!criteria || !criteria[core::kLifeCriterion])
@@ -327,13 +304,11 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                         core::CategoryCode(category), core::ItemTypeCode(item_type));
                     const std::optional<std::vector<std::string>> sides = kb.Sides(logic);
                     if (!sides) {
-                        const std::string nearest = Nearest(logic, kb.Objects("DESCRIP"));
                         check.Add(component, name,
                                   "component " + Q(name) + ": DESCRIP has no selection logic " +
                                       Q(logic) + " (category " + Q(category) + ", item type " +
                                       Q(item_type) + "), so a run fails on it" +
-                                      (nearest.empty() ? std::string()
-                                                       : "; did you mean " + Q(nearest) + "?"));
+                                      DidYouMean(logic, kb.Objects("DESCRIP")));
                         continue;
                     }
                     for (const YAML::Node& c : connectors) {
