@@ -129,7 +129,13 @@ TEST_F(RunTest, UsageAndInputErrorsExitTwoAndWriteNothing) {
         {{"run", "--project", "plant.yaml", "--component", "V-1", "--kb", "nowhere", "--workdir",
           "work"},
          "nowhere: --kb: not a folder"},
-        {{"frobnicate"}, "A subcommand is required"},
+        {{"frobnicate"},
+         "matsel: unknown command \"frobnicate\"\nThe commands of matsel are: run,"},
+        {{"chek", "--project", "plant.yaml"},
+         "matsel: unknown command \"chek\"; did you mean \"check\"?"},
+        {{"kb", "chek"},
+         "matsel kb: unknown command \"chek\"; did you mean \"check\"?\nThe commands of matsel "
+         "kb are: check,"},
         {{}, "A subcommand is required"},
         {{"odb"}, "A subcommand is required"},
     };
