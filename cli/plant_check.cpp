@@ -221,12 +221,15 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
     const std::vector<std::string> read_criteria{core::kObjectiveCriterion, core::kLifeCriterion,
                                                  core::kCladdingCriterion};
     if (criteria && criteria.IsMap())
-        for (auto it = criteria.begin(); it != criteria.end(); ++it)
-            if (std::find(read_criteria.begin(), read_criteria.end(), it->first.Scalar()) ==
-                read_criteria.end())
+        for (auto it = criteria.begin(); it != criteria.end(); ++it) {
+            const std::string key = it->first.Scalar();
+            if (std::find(read_criteria.begin(), read_criteria.end(), key) == read_criteria.end())
                 check.Add(it->first, "",
-                          "no run reads the criterion " + Q(it->first.Scalar()) +
-                              DidYouMean(it->first.Scalar(), read_criteria));
+                          "no run reads the criterion " + Q(key) + DidYouMean(key, read_criteria));
+            const std::string warning =
+                wb::values::CriterionWarning(key, LoadedValue(it->second));
+            if (!warning.empty()) check.Add(it->second, "", "criterion " + Q(key) + ": " + warning);
+        }
     if (!criteria || !criteria[core::kObjectiveCriterion])
         defaults.push_back(std::string("objective ") + core::kDefaultObjective);
     if (!criteria || !criteria[core::kLifeCriterion])

@@ -97,6 +97,21 @@ TEST(Mistakes, NeverPassAsResults) {
           "  host problem (the run went on without it): cost of \"V-1-", "COST \"SS\" has no "
           "\"Cost per kg\""},
          {}},
+        {"cladding option neither Yes nor No is taken as No, and said",
+         [] {
+             return Replaced(Plant(), "Desired Objective: C",
+                             "Desired Objective: C\n  Explore Cladding Option: Y");
+         },
+         {}, {}, {"check"}, 3,
+         {"plant.yaml:5: warning: criterion \"Explore Cladding Option\": 'Y' is neither \"Yes\" "
+          "nor \"No\": a run takes it as No and explores no cladding"},
+         {}},
+        {"cladding option yes in lower case is Yes",
+         [] {
+             return Replaced(Plant(), "Desired Objective: C",
+                             "Desired Objective: C\n  Explore Cladding Option: yes");
+         },
+         {}, {}, {"check"}, 0, {}, {}, {"Explore Cladding Option"}},
         {"misspelt stream slot",
          [] { return Replaced(Plant(), "Primary fluid component: Acid", "Primary fluid: Acid"); },
          {}, {}, {"check"}, 3,
