@@ -165,17 +165,33 @@ public:
         if (!value.IsScalar()) return;
         const std::string fluid = core::NormaliseFluid(value.Scalar());
         if (!kb_.Has("MATERIAL")) return;
-        if (kb_.HasObject("MATERIAL", fluid + " - Corrosion"))
-            return Candidates(value, what, fluid + " - Corrosion");
+        if (kb_.HasObject("MATERIAL", fluid + core::kCorrosionSuffix))
+            return Candidates(value, what, fluid + core::kCorrosionSuffix);
         std::string chemical;
         if (kb_.Text("PXPROP", fluid, "Representative Chemical", chemical) &&
-            kb_.HasObject("MATERIAL", chemical + " - Corrosion"))
-            return Candidates(value, what, chemical + " - Corrosion");
+            kb_.HasObject("MATERIAL", chemical + core::kCorrosionSuffix))
+            return Candidates(value, what, chemical + core::kCorrosionSuffix);
         std::string graded = fluid == value.Scalar() ? "" : " (graded as " + Q(fluid) + ")";
+        const std::string hint = DidYouMean(value.Scalar(), KnownFluids());
         Add(value, "",
             what + ": no corrosion data for the fluid " + Q(value.Scalar()) + graded +
-                ": MATERIAL has no " + Q(fluid + " - Corrosion") + " and PXPROP has no object " +
-                Q(fluid) + " naming one; check the spelling or add it to the knowledge base");
+                ": MATERIAL has no " + Q(fluid + core::kCorrosionSuffix) +
+                " and PXPROP has no object " + Q(fluid) + " naming one" +
+                (hint.empty() ? "; check the spelling or add it to the knowledge base"
+                              : hint + " (else add it to the knowledge base)"));
+    }
+
+    // The fluid names the knowledge base grades: PXPROP's objects, then the fluids of
+    // MATERIAL's corrosion objects ("Acid" of "Acid - Corrosion"). Read once.
+    const std::vector<std::string>& KnownFluids() {
+        if (!known_fluids_) {
+            known_fluids_ = kb_.Objects("PXPROP");
+            const std::size_t suffix = std::string_view(core::kCorrosionSuffix).size();
+            for (const std::string& object : kb_.Objects("MATERIAL"))
+                if (object.size() > suffix && core::IsCorrosionObjectName(object))
+                    known_fluids_->push_back(object.substr(0, object.size() - suffix));
+        }
+        return *known_fluids_;
     }
 
     // The materials a corrosion object grades, each a candidate of a run: one the cost
@@ -198,6 +214,7 @@ public:
 
 private:
     std::set<std::string> priced_objects_;
+    std::optional<std::vector<std::string>> known_fluids_;
     std::string file_;
     const Kb& kb_;
 };

@@ -97,6 +97,13 @@ TEST(Mistakes, NeverPassAsResults) {
           "  host problem (the run went on without it): cost of \"V-1-", "COST \"SS\" has no "
           "\"Cost per kg\""},
          {}},
+        {"misspelt fluid, with the nearest fluid the knowledge base grades",
+         [] { return Replaced(Plant(), "component: Acid", "component: Acdi"); }, {}, {},
+         {"check"}, 3,
+         {"plant.yaml:7: warning: stream \"S1\": no corrosion data for the fluid \"Acdi\": "
+          "MATERIAL has no \"Acdi - Corrosion\" and PXPROP has no object \"Acdi\" naming one; "
+          "did you mean \"Acid\"?"},
+         {}},
         {"cladding option neither Yes nor No is taken as No, and said",
          [] {
              return Replaced(Plant(), "Desired Objective: C",
