@@ -23,6 +23,7 @@
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
 #include "nearest_name.h"
+#include "tools/connection_causes.h"
 #include "value_checks.h"
 #include "workbench.h"
 #include "yaml_document.h"
@@ -311,9 +312,8 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                     if (!wanted) continue;
                     if (!connectors || connectors.size() == 0) {
                         check.Add(component, name,
-                                  "component " + Q(name) +
-                                      " has no connectors: no stream reaches it, so no entry "
-                                      "gets candidates; connect its streams");
+                                  "component " + Q(name) + " " + tools::kNoConnectors +
+                                      " and no entry gets candidates; connect its streams");
                         continue;
                     }
                     const std::string category =
@@ -337,9 +337,8 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                         if (port.empty()) {
                             check.Add(c, name,
                                       "component " + Q(name) + ": connector " +
-                                          Q(c["name"].Scalar()) +
-                                          " has no port function, so no side reads its stream; "
-                                          "give it one (\"Inlet\", \"Shell side inlet\", ...)");
+                                          Q(c["name"].Scalar()) + " " + tools::kNoPortFunction +
+                                          "; " + tools::kGivePortFunction);
                             continue;
                         }
                         if (sides->empty()) continue;

@@ -62,6 +62,22 @@ TEST(Mistakes, NeverPassAsResults) {
          {"Shell material        no candidate: no stream on the side: no connector of the side "
           "\"Shell Side\" has a stream (the port function must contain \"Shell\")"},
          {}},
+        {"no connectors: the reason after the run names them",
+         [] {
+             return clitest::SmallPlant(
+                 "      - {name: V-3, category: VES, item_type: VERT, slots: {cards: \"part=Shell "
+                 "material; material=CS; volume=1; area=10\"}}\n");
+         },
+         {}, {}, {"run", "--component", "V-3", "--yes"}, 3,
+         {"Shell material        no candidate: no stream on the side: the component has no "
+          "connectors, so no stream reaches it; connect its streams"},
+         {}},
+        {"no port function: the reason after the run names the connector",
+         [] { return Replaced(Plant(), "port_function: Inlet, ", ""); }, {}, {},
+         {"run", "--component", "V-1", "--yes"}, 3,
+         {"Shell material        no candidate: no stream on the side: the connector of stream "
+          "\"S1\" has no port function, so no side reads its stream; give it one"},
+         {}},
         {"every candidate above its temperature limit",
          [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "{number: 900, units: DEG F}"); },
          {{"PLATE", "objects:\n  - {name: CS, slots: {MAX T: TEMP HI = 850 F}}\n"
