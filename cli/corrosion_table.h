@@ -52,10 +52,4 @@ std::map<std::string, std::string> ParseRatings(const std::string& text);
 CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std::string>& plate,
                                   const std::map<std::string, std::string>& ratings);
 
-// The name of names that name most likely means: one that differs only in case, blanks and
-// punctuation, else the shortest that holds it ("316L" gives "SA-240 316L"), else the one of
-// fewest edits (letter case aside) when those are at most a third of name (or 2). "" when
-// none is that near.
-std::string NearestName(const std::string& name, const std::vector<std::string>& names);
-
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include "core/component_codes.h"
 #include "core/database_paths.h"
 #include "core/run_status.h"
+#include "core/selection_logic.h"
 #include "host/qv_odb.h"
 #include "host/qv_project.h"
 #include "core/msresult.h"
@@ -127,22 +128,19 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
     const std::string descrip = Join(SettingOr("SourceDir", ""), "DESCRIP");
     const std::string codes =
         " (category " + Quoted(category) + ", item type " + Quoted(item_type) + ")";
-    CqvGenericObject logic(0, descrip.c_str(), name.c_str(), 0, nullptr, 0);
-    if (!logic.IsValid() || !logic.Exists())
-        return "DESCRIP has no selection logic " + Quoted(name) + " for this component" + codes;
+    CStrList names, values;
     std::string type;
-    if (logic.GetValue("type", type) && !type.empty()) {
-        CqvGenericObject target(0, descrip.c_str(), type.c_str(), 0, nullptr, 0);
-        if (!target.IsValid() || !target.Exists())
+    switch (core::ReadSelectionLogic(descrip.c_str(), names, values, name.c_str(), type)) {
+        case core::LogicLoad::kNoLogic:
+            return "DESCRIP has no selection logic " + Quoted(name) + " for this component" +
+                   codes;
+        case core::LogicLoad::kNoType:
             return "selection logic " + Quoted(name) + " names the type " + Quoted(type) +
                    ", which DESCRIP does not have";
-        CStrList slots;
-        target.GetSlots(slots);
-        if (slots.IsEmpty()) return "selection logic " + Quoted(type) + " has no entries";
-    } else {
-        CStrList slots;
-        logic.GetSlots(slots);
-        if (slots.IsEmpty()) return "selection logic " + Quoted(name) + " has no entries";
+        case core::LogicLoad::kNoEntries:
+            return "selection logic " + Quoted(type.empty() ? name : type) + " has no entries";
+        case core::LogicLoad::kLoaded:
+            break;
     }
     const std::string why = wb::DatabaseWriteProblem(Join(workdir, "MSRESULT"));
     return "the results database MSRESULT in " + workdir + " could not be updated" +

@@ -11,6 +11,7 @@
 #include "workdir_lock.h"
 #include "table_commands.h"
 #include "common.h"
+#include "nearest_name.h"
 #include "workbench.h"
 
 #ifndef MATSEL_VERSION
@@ -168,6 +169,41 @@ void DefineReport(CLI::App& app, std::function<int()>& action, cli::ReportOption
     cmd->callback([&] { action = [&] { return cli::ReportCommand(report); }; });
 }
 
+// For a command line whose words name no command where one is required ("matsel chek",
+// "matsel kb chek"): what to say instead of the parser's "A subcommand is required", led by
+// the commands read ("matsel kb: "), with the nearest command and every command of that level.
+// "" when the words before the first option all name commands (or there are none: "matsel",
+// "matsel odb" keep the parser's message).
+std::string UnknownCommand(const CLI::App& app, int argc, char** argv) {
+    const CLI::App* at = &app;
+    std::string path = app.get_name();
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] == '-') return {};
+        const std::vector<const CLI::App*> commands = at->get_subcommands(
+            [](const CLI::App* command) { return !command->get_group().empty(); });
+        if (commands.empty()) return {};
+        std::vector<std::string> names;
+        const CLI::App* next = nullptr;
+        for (const CLI::App* command : commands) {
+            names.push_back(command->get_name());
+            if (command->get_name() == word) next = command;
+        }
+        if (next) {
+            at = next;
+            path += " " + word;
+            continue;
+        }
+        const std::string nearest = cli::NearestName(word, names);
+        std::string list;
+        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+        return path + ": unknown command \"" + word + "\"" +
+               (nearest.empty() ? std::string() : "; did you mean \"" + nearest + "\"?") +
+               "\nThe commands of " + path + " are: " + list + ".";
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +225,12 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        if (dynamic_cast<const CLI::RequiredError*>(&e))
+            if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
+                std::fprintf(stderr, "%s\nRun with --help for more information.\n",
+                             unknown.c_str());
+                return cli::kExitUsage;
+            }
         return app.exit(e) == 0 ? cli::kExitOk : cli::kExitUsage;
     }
     try {

@@ -22,6 +22,8 @@
 #include "core/selection_logic.h"
 #include "host/qv_lists.h"
 #include "host/qv_odb.h"
+#include "nearest_name.h"
+#include "tools/connection_causes.h"
 #include "value_checks.h"
 #include "workbench.h"
 #include "yaml_document.h"
@@ -34,34 +36,10 @@ namespace {
 
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
 
-// Edit distance, for "did you mean".
-std::size_t Distance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diagonal + (std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                                                   std::tolower(static_cast<unsigned char>(b[j - 1]))
-                                               ? 0
-                                               : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-std::string Nearest(const std::string& name, const std::vector<std::string>& known) {
-    std::string best;
-    std::size_t best_distance = std::string::npos;
-    for (const std::string& candidate : known) {
-        std::size_t d = Distance(name, candidate);
-        if (d < best_distance) best_distance = d, best = candidate;
-    }
-    return best;
+// "; did you mean "X"?" for the known name nearest to name, or "" when none is near.
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
+    const std::string nearest = NearestName(name, known);
+    return nearest.empty() ? std::string() : "; did you mean " + Q(nearest) + "?";
 }
 
 std::string Lower(std::string text) {
@@ -172,8 +150,8 @@ public:
                     Fluid(it->second, what);
                 } else if (own_values) {
                     Add(it->first, "",
-                        what + ": no selection reads the slot " + Q(key) + "; did you mean " +
-                            Q(Nearest(key, known)) + "?");
+                        what + ": no selection reads the slot " + Q(key) +
+                            DidYouMean(key, known));
                 }
             }
         if (!own_values) return;
@@ -188,17 +166,33 @@ public:
         if (!value.IsScalar()) return;
         const std::string fluid = core::NormaliseFluid(value.Scalar());
         if (!kb_.Has("MATERIAL")) return;
-        if (kb_.HasObject("MATERIAL", fluid + " - Corrosion"))
-            return Candidates(value, what, fluid + " - Corrosion");
+        if (kb_.HasObject("MATERIAL", fluid + core::kCorrosionSuffix))
+            return Candidates(value, what, fluid + core::kCorrosionSuffix);
         std::string chemical;
         if (kb_.Text("PXPROP", fluid, "Representative Chemical", chemical) &&
-            kb_.HasObject("MATERIAL", chemical + " - Corrosion"))
-            return Candidates(value, what, chemical + " - Corrosion");
+            kb_.HasObject("MATERIAL", chemical + core::kCorrosionSuffix))
+            return Candidates(value, what, chemical + core::kCorrosionSuffix);
         std::string graded = fluid == value.Scalar() ? "" : " (graded as " + Q(fluid) + ")";
+        const std::string hint = DidYouMean(value.Scalar(), KnownFluids());
         Add(value, "",
             what + ": no corrosion data for the fluid " + Q(value.Scalar()) + graded +
-                ": MATERIAL has no " + Q(fluid + " - Corrosion") + " and PXPROP has no object " +
-                Q(fluid) + " naming one; check the spelling or add it to the knowledge base");
+                ": MATERIAL has no " + Q(fluid + core::kCorrosionSuffix) +
+                " and PXPROP has no object " + Q(fluid) + " naming one" +
+                (hint.empty() ? "; check the spelling or add it to the knowledge base"
+                              : hint + " (else add it to the knowledge base)"));
+    }
+
+    // The fluid names the knowledge base grades: PXPROP's objects, then the fluids of
+    // MATERIAL's corrosion objects ("Acid" of "Acid - Corrosion"). Read once.
+    const std::vector<std::string>& KnownFluids() {
+        if (!known_fluids_) {
+            known_fluids_ = kb_.Objects("PXPROP");
+            const std::size_t suffix = std::string_view(core::kCorrosionSuffix).size();
+            for (const std::string& object : kb_.Objects("MATERIAL"))
+                if (object.size() > suffix && core::IsCorrosionObjectName(object))
+                    known_fluids_->push_back(object.substr(0, object.size() - suffix));
+        }
+        return *known_fluids_;
     }
 
     // The materials a corrosion object grades, each a candidate of a run: one the cost
@@ -221,6 +215,7 @@ public:
 
 private:
     std::set<std::string> priced_objects_;
+    std::optional<std::vector<std::string>> known_fluids_;
     std::string file_;
     const Kb& kb_;
 };
@@ -244,12 +239,15 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
     const std::vector<std::string> read_criteria{core::kObjectiveCriterion, core::kLifeCriterion,
                                                  core::kCladdingCriterion};
     if (criteria && criteria.IsMap())
-        for (auto it = criteria.begin(); it != criteria.end(); ++it)
-            if (std::find(read_criteria.begin(), read_criteria.end(), it->first.Scalar()) ==
-                read_criteria.end())
+        for (auto it = criteria.begin(); it != criteria.end(); ++it) {
+            const std::string key = it->first.Scalar();
+            if (std::find(read_criteria.begin(), read_criteria.end(), key) == read_criteria.end())
                 check.Add(it->first, "",
-                          "no run reads the criterion " + Q(it->first.Scalar()) + "; did you mean " +
-                              Q(Nearest(it->first.Scalar(), read_criteria)) + "?");
+                          "no run reads the criterion " + Q(key) + DidYouMean(key, read_criteria));
+            const std::string warning =
+                wb::values::CriterionWarning(key, LoadedValue(it->second));
+            if (!warning.empty()) check.Add(it->second, "", "criterion " + Q(key) + ": " + warning);
+        }
     if (!criteria || !criteria[core::kObjectiveCriterion])
         defaults.push_back(std::string("objective ") + core::kDefaultObjective);
     if (!criteria || !criteria[core::kLifeCriterion])
@@ -314,9 +312,8 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                     if (!wanted) continue;
                     if (!connectors || connectors.size() == 0) {
                         check.Add(component, name,
-                                  "component " + Q(name) +
-                                      " has no connectors: no stream reaches it, so no entry "
-                                      "gets candidates; connect its streams");
+                                  "component " + Q(name) + " " + tools::kNoConnectors +
+                                      " and no entry gets candidates; connect its streams");
                         continue;
                     }
                     const std::string category =
@@ -327,13 +324,11 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                         core::CategoryCode(category), core::ItemTypeCode(item_type));
                     const std::optional<std::vector<std::string>> sides = kb.Sides(logic);
                     if (!sides) {
-                        const std::string nearest = Nearest(logic, kb.Objects("DESCRIP"));
                         check.Add(component, name,
                                   "component " + Q(name) + ": DESCRIP has no selection logic " +
                                       Q(logic) + " (category " + Q(category) + ", item type " +
                                       Q(item_type) + "), so a run fails on it" +
-                                      (nearest.empty() ? std::string()
-                                                       : "; did you mean " + Q(nearest) + "?"));
+                                      DidYouMean(logic, kb.Objects("DESCRIP")));
                         continue;
                     }
                     for (const YAML::Node& c : connectors) {
@@ -342,9 +337,8 @@ std::vector<PlantFinding> CheckPlant(const std::string& project, const std::stri
                         if (port.empty()) {
                             check.Add(c, name,
                                       "component " + Q(name) + ": connector " +
-                                          Q(c["name"].Scalar()) +
-                                          " has no port function, so no side reads its stream; "
-                                          "give it one (\"Inlet\", \"Shell side inlet\", ...)");
+                                          Q(c["name"].Scalar()) + " " + tools::kNoPortFunction +
+                                          "; " + tools::kGivePortFunction);
                             continue;
                         }
                         if (sides->empty()) continue;

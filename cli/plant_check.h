@@ -3,8 +3,9 @@
 // empty selection without a word: stream slots no selection reads, temperatures written as
 // text, streams without fluid or temperature, components without connectors, port functions
 // that no side of the component's selection logic takes, streams connected to nothing, fluids
-// without corrosion knowledge, a knowledge base without prices, missing criteria (with the
-// defaults that are taken) and an empty plant. What the loaders refuse (units the workbench
+// without corrosion knowledge (with the nearest known fluid), a knowledge base without prices,
+// missing criteria (with the defaults that are taken), an "Explore Cladding Option" that is
+// neither Yes nor No, and an empty plant. What the loaders refuse (units the workbench
 // does not know, unknown keys) is refused before these checks, as wb::InputError.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The one table of units the workbench knows, with the spellings engineers write for each
-// ("DEG C", "degC", "°C", "C"; "MM", "mm"; "INCHES", "in", ...), matched in any case and with
-// blanks around or doubled inside not mattering. The conversions (units_adjust) and the
+// ("DEG C", "degC", "°C", "° C", "C"; "MM", "mm"; "INCHES", "in", ...), matched in any case
+// and with blanks around or doubled inside not mattering. The conversions (units_adjust) and the
 // loaders' refusal of units they do not know both read it, so a spelling one accepts the
 // other converts.
 #pragma once

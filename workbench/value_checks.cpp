@@ -5,8 +5,9 @@
 #include <cmath>
 
 #include "c_number.h"
-#include "host/qv_services.h"
+#include "core/cladding_option.h"
 #include "core/grade_scale.h"
+#include "host/qv_services.h"
 #include "slot_text.h"
 
 namespace wb::values {
@@ -124,6 +125,15 @@ std::string DesiredObjectiveProblem(const SlotValue& value) {
            "): no material would meet it";
 }
 
+std::string CladdingOptionWarning(const SlotValue& value) {
+    // The run reads the criterion as this text (a list's entries joined, a number printed).
+    const std::string text = SlotText(value);
+    if (text.empty() || EqualNoCase(text, "No")) return {};
+    if (core::CladdingExplored(true, text)) return {};
+    return "'" + text + "' is neither \"Yes\" nor \"No\": a run takes it as No and explores no "
+           "cladding; write \"Yes\" to explore cladding, \"No\" not to";
+}
+
 std::string PriceProblem(double cost_per_kg) {
     if (!std::isfinite(cost_per_kg) || cost_per_kg < 0)
         return num::FormatG(cost_per_kg) +
@@ -156,6 +166,11 @@ std::string WarnedDensity(double density) {
 std::string CriterionProblem(const std::string& criterion, const SlotValue& value) {
     if (criterion == "Maximum Life of Equipment") return EquipmentLifeProblem(value);
     if (criterion == "Desired Objective") return DesiredObjectiveProblem(value);
+    return {};
+}
+
+std::string CriterionWarning(const std::string& criterion, const SlotValue& value) {
+    if (criterion == core::kCladdingCriterion) return CladdingOptionWarning(value);
     return {};
 }
 

@@ -32,6 +32,11 @@ std::string TemperatureWarning(const SlotValue& value);
 // "Desired Objective": empty (the module then takes "C") or a grade of the module's scale, in
 // any letter case.
 std::string DesiredObjectiveProblem(const SlotValue& value);
+// How a run reads an "Explore Cladding Option" that is neither "Yes" nor "No" (any letter
+// case), for the plant checks' warning ("" otherwise, and for an empty option, which a run
+// takes as "No" by design): only "Yes" explores cladding, so "Y", "true" or "yes please" is
+// taken as No.
+std::string CladdingOptionWarning(const SlotValue& value);
 // "Cost per kg" and "Density" of a COST object, as numbers. Below 0 or not finite they are
 // refused: a part would cost less than nothing and its material win every comparison. At 0 the
 // part costs nothing, as a test bench may mean (a trial that costs nothing in all is never
@@ -43,6 +48,8 @@ std::string WarnedDensity(double density);
 
 // The rules above by the slot they apply to; "" for any other slot or a value that is sound.
 std::string CriterionProblem(const std::string& criterion, const SlotValue& value);
+// The warnings above by the criterion they apply to; "" for any other criterion.
+std::string CriterionWarning(const std::string& criterion, const SlotValue& value);
 std::string StreamValueProblem(const std::string& slot, const SlotValue& value);
 // A slot of an object of the COST database; a value that is not a number is left to the cost
 // evaluator (which cannot price it) and to `kb check`.

@@ -2,6 +2,7 @@
 
 #include "core/entry_line.h"
 #include "core/selection_request.h"
+#include "connection_causes.h"
 #include "explain_analysis.h"
 #include "host/qv_odb.h"
 
@@ -268,16 +269,28 @@ std::string LowerAscii(std::string s) {
 std::string NoStreamReason(const EntryRecord& entry) {
     using run_control::ConnectionTrace;
     const run_control::ProcessConditionsTrace& p = entry.conditions;
+    // The host lists no connections only for a component that has none.
     if (entry.conditions_seen && !p.connections_listed)
-        return "no stream on the side: the component's connections could not be listed";
+        return std::string("no stream on the side: the component ") + kNoConnectors +
+               "; connect its streams";
     const std::string side = p.side.empty() ? std::string("the component")
                                             : "the side " + Quote(entry.entry.side_text);
-    bool on_side = false;
-    for (const ConnectionRecord& c : entry.connections)
-        if (c.trace.outcome != ConnectionTrace::kNoName &&
-            c.trace.outcome != ConnectionTrace::kNoPortFunction &&
-            c.trace.outcome != ConnectionTrace::kOtherSide)
+    bool on_side = false, other_side = false;
+    std::string unported;  // the connectors without a port function, by their streams
+    for (const ConnectionRecord& c : entry.connections) {
+        const ConnectionTrace::Outcome outcome = c.trace.outcome;
+        if (outcome == ConnectionTrace::kNoPortFunction)
+            unported += (unported.empty() ? "" : "; ") + std::string("the connector of stream ") +
+                        Quote(c.trace.stream) + " " + kNoPortFunction;
+        else if (outcome == ConnectionTrace::kOtherSide)
+            other_side = true;
+        else if (outcome != ConnectionTrace::kNoName)
             on_side = true;
+    }
+    if (!on_side && !unported.empty())
+        return "no stream on the side: " + unported + "; " + kGivePortFunction +
+               (other_side ? "; no other connector's port function contains " + Quote(p.side)
+                           : std::string());
     if (!on_side)
         return "no stream on the side: no connector of " + side + " has a stream" +
                (p.side.empty() ? std::string()

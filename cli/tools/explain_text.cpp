@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "connection_causes.h"
 #include "explain_analysis.h"
 #include "explain_run.h"
 
@@ -135,9 +136,7 @@ void WriteConditions(const EntryRecord& entry, std::ostream& out) {
         out << "names neither \"Shell\" nor \"Tube\", so every connection counts\n";
     else
         out << "connections whose port function contains " << Q(p.side) << "\n";
-    if (!p.connections_listed) {
-        out << "    the component's connections could not be listed\n";
-    }
+    if (!p.connections_listed) out << "    the component " << tools::kNoConnectors << "\n";
     for (const ConnectionRecord& c : entry.connections) WriteConnection(c, p.side, out);
     if (p.found) {
         std::string from;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/cladding_option.h"
+
 namespace core {
 
 // The stream slots the process conditions read (with inheritance).
@@ -29,7 +31,7 @@ bool PortCountsForSide(std::string_view port_function, const char* side_word);
 // The project criteria a run reads (section "Global").
 inline constexpr const char* kObjectiveCriterion = "Desired Objective";
 inline constexpr const char* kLifeCriterion = "Maximum Life of Equipment";
-inline constexpr const char* kCladdingCriterion = "Explore Cladding Option";
+// kCladdingCriterion and its reading: core/cladding_option.h.
 
 // What a run takes when the project criteria leave them out (or give an empty objective, or a
 // life that is not above zero).

@@ -4,6 +4,8 @@
 // will walk.
 #pragma once
 
+#include <string>
+
 #include "host/qv_lists.h"
 
 namespace core {
@@ -15,5 +17,15 @@ namespace core {
 // no such object (nor the type it names) or the object has no slots.
 int LoadSelectionLogic(const char* descrip, CStrList& names, CStrList& values,
                        const char* logic_name);
+
+// What LoadSelectionLogic found: the logic loaded, or why not. kNoLogic: DESCRIP cannot be
+// opened or has no object logic_name; kNoType: the object's "type" names an object DESCRIP
+// does not have; kNoEntries: the object whose slots were loaded (the logic, or the one its
+// type names) has none.
+enum class LogicLoad { kLoaded, kNoLogic, kNoType, kNoEntries };
+// LoadSelectionLogic, saying why it gave 0. type: the "type" text that was followed, "" when
+// the logic's own slots were loaded (or it was not found).
+LogicLoad ReadSelectionLogic(const char* descrip, CStrList& names, CStrList& values,
+                             const char* logic_name, std::string& type);
 
 }  // namespace core

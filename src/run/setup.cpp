@@ -96,9 +96,8 @@ int CSelectionJob::ReadComponentCodes() {
 // Read afresh on every call; missing or empty counts as "No".
 int CSelectionJob::IsCladdingExplored() {
     std::string option;
-    if (!pxl_get_criteria_value_c("Global", core::kCladdingCriterion, option) || option.empty())
-        option = "No";
-    return core::EqualNoCase(option, "Yes") ? 1 : 0;
+    const bool read = pxl_get_criteria_value_c("Global", core::kCladdingCriterion, option) != 0;
+    return core::CladdingExplored(read, option) ? 1 : 0;
 }
 
 // 1 when the configuration record holds a non-empty design code; out is empty otherwise.

@@ -62,6 +62,22 @@ TEST(Mistakes, NeverPassAsResults) {
          {"Shell material        no candidate: no stream on the side: no connector of the side "
           "\"Shell Side\" has a stream (the port function must contain \"Shell\")"},
          {}},
+        {"no connectors: the reason after the run names them",
+         [] {
+             return clitest::SmallPlant(
+                 "      - {name: V-3, category: VES, item_type: VERT, slots: {cards: \"part=Shell "
+                 "material; material=CS; volume=1; area=10\"}}\n");
+         },
+         {}, {}, {"run", "--component", "V-3", "--yes"}, 3,
+         {"Shell material        no candidate: no stream on the side: the component has no "
+          "connectors, so no stream reaches it; connect its streams"},
+         {}},
+        {"no port function: the reason after the run names the connector",
+         [] { return Replaced(Plant(), "port_function: Inlet, ", ""); }, {}, {},
+         {"run", "--component", "V-1", "--yes"}, 3,
+         {"Shell material        no candidate: no stream on the side: the connector of stream "
+          "\"S1\" has no port function, so no side reads its stream; give it one"},
+         {}},
         {"every candidate above its temperature limit",
          [] { return Replaced(Plant(), "{number: 100, units: DEG F}", "{number: 900, units: DEG F}"); },
          {{"PLATE", "objects:\n  - {name: CS, slots: {MAX T: TEMP HI = 850 F}}\n"
@@ -97,6 +113,28 @@ TEST(Mistakes, NeverPassAsResults) {
           "  host problem (the run went on without it): cost of \"V-1-", "COST \"SS\" has no "
           "\"Cost per kg\""},
          {}},
+        {"misspelt fluid, with the nearest fluid the knowledge base grades",
+         [] { return Replaced(Plant(), "component: Acid", "component: Acdi"); }, {}, {},
+         {"check"}, 3,
+         {"plant.yaml:7: warning: stream \"S1\": no corrosion data for the fluid \"Acdi\": "
+          "MATERIAL has no \"Acdi - Corrosion\" and PXPROP has no object \"Acdi\" naming one; "
+          "did you mean \"Acid\"?"},
+         {}},
+        {"cladding option neither Yes nor No is taken as No, and said",
+         [] {
+             return Replaced(Plant(), "Desired Objective: C",
+                             "Desired Objective: C\n  Explore Cladding Option: Y");
+         },
+         {}, {}, {"check"}, 3,
+         {"plant.yaml:5: warning: criterion \"Explore Cladding Option\": 'Y' is neither \"Yes\" "
+          "nor \"No\": a run takes it as No and explores no cladding"},
+         {}},
+        {"cladding option yes in lower case is Yes",
+         [] {
+             return Replaced(Plant(), "Desired Objective: C",
+                             "Desired Objective: C\n  Explore Cladding Option: yes");
+         },
+         {}, {}, {"check"}, 0, {}, {}, {"Explore Cladding Option"}},
         {"misspelt stream slot",
          [] { return Replaced(Plant(), "Primary fluid component: Acid", "Primary fluid: Acid"); },
          {}, {}, {"check"}, 3,

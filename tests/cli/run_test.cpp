@@ -73,6 +73,19 @@ TEST_F(RunTest, FailedCallExitsOneWithOneLineSayingWhy) {
          },
          "DESCRIP has no selection logic \"VES VERT\" for this component (category \"VES\", "
          "item type \"VERT\")"},
+        {"selection logic's type names nothing", {},
+         [](const std::string& dir) {
+             fixture::WriteFile(dir + "/kb/DESCRIP.yaml",
+                                "objects: [{name: VES VERT, slots: {type: GONE}}]\n");
+         },
+         "selection logic \"VES VERT\" names the type \"GONE\", which DESCRIP does not have"},
+        {"selection logic's type without entries", {},
+         [](const std::string& dir) {
+             fixture::WriteFile(
+                 dir + "/kb/DESCRIP.yaml",
+                 "objects: [{name: VES VERT, slots: {type: EMPTY}}, {name: EMPTY}]\n");
+         },
+         "selection logic \"EMPTY\" has no entries"},
         {"report not writable", {},
          [](const std::string& dir) { fs::create_directories(dir + "/work/MATL_SEL.MRP"); },
          "the report MATL_SEL.MRP could not be written in "},
@@ -129,7 +142,13 @@ TEST_F(RunTest, UsageAndInputErrorsExitTwoAndWriteNothing) {
         {{"run", "--project", "plant.yaml", "--component", "V-1", "--kb", "nowhere", "--workdir",
           "work"},
          "nowhere: --kb: not a folder"},
-        {{"frobnicate"}, "A subcommand is required"},
+        {{"frobnicate"},
+         "matsel: unknown command \"frobnicate\"\nThe commands of matsel are: run,"},
+        {{"chek", "--project", "plant.yaml"},
+         "matsel: unknown command \"chek\"; did you mean \"check\"?"},
+        {{"kb", "chek"},
+         "matsel kb: unknown command \"chek\"; did you mean \"check\"?\nThe commands of matsel "
+         "kb are: check,"},
         {{}, "A subcommand is required"},
         {{"odb"}, "A subcommand is required"},
     };

@@ -2,6 +2,7 @@
 // material entry.
 #include <gtest/gtest.h>
 
+#include "core/selection_logic.h"
 #include "run_bench.h"
 
 namespace {
@@ -36,17 +37,20 @@ TEST(SelectionLogic, TypeRedirection) {
   - name: No slots
     slots: {}
 )";
+    using core::LogicLoad;
     struct Case {
         const char* logic;
         int loaded;
         std::vector<std::string> names;
+        LogicLoad why;  // as ReadSelectionLogic tells it
+        const char* type;
     } cases[] = {
-        {"Direct", 1, {"Shell material", "Tube material"}},
-        {"Redirected", 1, {"Channel material", "type"}},  // one step only
-        {"Empty type", 1, {"type", "Shell material"}},
-        {"To nowhere", 0, {}},
-        {"No slots", 0, {}},
-        {"Not there", 0, {}},
+        {"Direct", 1, {"Shell material", "Tube material"}, LogicLoad::kLoaded, ""},
+        {"Redirected", 1, {"Channel material", "type"}, LogicLoad::kLoaded, "Target"},  // one step
+        {"Empty type", 1, {"type", "Shell material"}, LogicLoad::kLoaded, ""},
+        {"To nowhere", 0, {}, LogicLoad::kNoType, "Missing"},
+        {"No slots", 0, {}, LogicLoad::kNoEntries, ""},
+        {"Not there", 0, {}, LogicLoad::kNoLogic, ""},
     };
     Bench bench(run_test::Kb{{"DESCRIP", descrip}});
     CSelectionJob job(nullptr, nullptr, nullptr, nullptr);
@@ -54,6 +58,13 @@ TEST(SelectionLogic, TypeRedirection) {
     for (const Case& c : cases) {
         CStrList names, values;
         EXPECT_EQ(job.LoadSelectionLogic(names, values, c.logic), c.loaded) << c.logic;
+        CStrList told_names, told_values;
+        std::string type = "untouched";
+        EXPECT_EQ(core::ReadSelectionLogic(bench.KbPath("DESCRIP").c_str(), told_names,
+                                           told_values, c.logic, type),
+                  c.why)
+            << c.logic;
+        EXPECT_EQ(type, c.type) << c.logic;
         if (!c.loaded) continue;
         std::vector<std::string> got;
         for (int i = 0; i < names.GetLength(); ++i) got.push_back(names.GetTextAt(i));

@@ -88,6 +88,8 @@ TEST_F(ServicesTest, UnitSpellingsConvertExactly) {
         {"mm", "INCHES", 25.4, 1},     {"ft", "IN", 1, 12},         {"MILS", "MM", 1000, 25.4},
         {"years", "Year", 20, 20},     {"Yr", "YEAR", 5, 5},        {"lbs", "KG", 1, 0.45359237},
         {"USD/LB", "USD/KG", 0.45359237, 1},
+        // A degree sign, a blank, the letter: as engineers write it.
+        {"° C", "° f", 60, 140},       {"  º  C ", "K", 0, 273.15},
         // A decimal converts as written, rounded once (double arithmetic gives 36.230000000000004,
         // -57.81999999999999, 37.99999999999999 and -459.66999999999996).
         {"DEG C", "DEG F", 2.35, 36.23},  {"C", "F", -49.9, -57.82},   {"F", "C", 100.4, 38},
