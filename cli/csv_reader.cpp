@@ -15,6 +15,15 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+// The length of the line end at i: 2 for CR LF, 1 for LF or a CR alone, 0 for none (or the
+// end of the text).
+size_t LineEnd(const std::string& text, size_t i) {
+    if (i >= text.size()) return 0;
+    if (text[i] == '\n') return 1;
+    if (text[i] != '\r') return 0;
+    return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+}
+
 }  // namespace
 
 std::vector<CsvRow> ReadCsv(const std::string& text, const std::string& file) {
@@ -46,20 +55,21 @@ std::vector<CsvRow> ReadCsv(const std::string& text, const std::string& file) {
                         ++i;
                         break;
                     }
-                    if (text[i] == '\n') ++line;
+                    if (const size_t end = LineEnd(text, i)) {
+                        ++line;
+                        field.append(text, i, end);
+                        i += end;
+                        continue;
+                    }
                     field += text[i++];
                 }
                 while (i < text.size() && IsSpace(text[i])) ++i;
-                if (i < text.size() && text[i] == '\r' && i + 1 < text.size() &&
-                    text[i + 1] == '\n')
-                    ++i;
-                if (i < text.size() && text[i] != ',' && text[i] != '\n')
+                if (i < text.size() && text[i] != ',' && !LineEnd(text, i))
                     throw wb::InputError(file, line,
                                          "text after the closing quote of a field (a quote "
                                          "inside a quoted field is written twice: \"\")");
             } else {
-                while (i < text.size() && text[i] != ',' && text[i] != '\n') field += text[i++];
-                if (!field.empty() && field.back() == '\r') field.pop_back();
+                while (i < text.size() && text[i] != ',' && !LineEnd(text, i)) field += text[i++];
                 field = Trimmed(field);
                 if (!field.empty()) blank = false;
             }
@@ -69,7 +79,7 @@ std::vector<CsvRow> ReadCsv(const std::string& text, const std::string& file) {
                 ++i;
                 continue;
             }
-            if (i < text.size()) ++i;  // the line feed
+            i += LineEnd(text, i);
             ++line;
             break;
         }

@@ -1,6 +1,7 @@
 // Reading comma-separated tables as spreadsheets write them: fields in double quotes may hold
-// commas, line breaks and doubled quotes; lines end in LF or CRLF; a UTF-8 byte-order mark at
-// the start is dropped. Each row keeps the line it starts on, for messages that say file:line.
+// commas, line breaks and doubled quotes; lines end in LF, CR LF or CR alone (as older
+// spreadsheets write them); a UTF-8 byte-order mark at the start is dropped. Each row
+// keeps the line it starts on, for messages that say file:line.
 #pragma once
 
 #include <string>

@@ -70,6 +70,10 @@ TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
         {"\xEF\xBB\xBF\r\nfluid,material,grade,t_from,t_to\r\nLye,CS,C,0,100\r\n",
          "table.csv:2: the header has no column \"units\""},
         {"Lye,CS,C,0,100,C\n", "table.csv:1: unknown column \"Lye\""},
+        // Lines ended by CR alone, as older spreadsheets write them, a quoted one inside a note.
+        {"fluid,material,grade,t_from,t_to,units,note\rLye,CS,C,0,100,C,\"two\rlines\"\r\r"
+         "Lye,SS,E,0,100,C\r",
+         "table.csv:5: unknown grade \"E\""},
     };
     for (const auto& c : cases) {
         fixture::TempDir dir;
