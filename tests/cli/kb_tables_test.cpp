@@ -61,7 +61,7 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
 
 TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
     const struct {
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
         {"", "table.csv: is empty"},
@@ -74,6 +74,13 @@ TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
         {"fluid,material,grade,t_from,t_to,units,note\rLye,CS,C,0,100,C,\"two\rlines\"\r\r"
          "Lye,SS,E,0,100,C\r",
          "table.csv:5: unknown grade \"E\""},
+        {"\xFF\xFE" "f", "table.csv: the table is UTF-16; save it as UTF-8"},
+        {"\xFE\xFF", "table.csv: the table is UTF-16; save it as UTF-8"},
+        {std::string("f\0l\0", 4), "table.csv:1: a NUL byte: the table looks UTF-16"},
+        {"fluid,material,grade,t_from,t_to,units,note\r\nLye,CS,C,0,100,C,caf\xE9\r\n",
+         "table.csv:2: the byte 0xE9 is not UTF-8: the table must be UTF-8"},
+        {"fluid,material,grade,t_from,t_to,units,note\nLye,CS,C,0,100,C,\"a\n\xC3\xA9\xED\xA0\x80\"\n",
+         "table.csv:3: the byte 0xED is not UTF-8"},  // a surrogate after a good character
     };
     for (const auto& c : cases) {
         fixture::TempDir dir;
