@@ -196,6 +196,19 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
                                   const std::map<std::string, std::string>& ratings) {
     const std::vector<CsvRow> rows = ReadCsv(ReadTextFile(file), file);
     if (rows.empty()) throw wb::InputError(file, 0, "is empty: a table starts with a header line");
+    // A header of one field that holds semicolons or tabs: a table of another separator
+    // (European spreadsheets write ';').
+    if (rows[0].fields.size() == 1) {
+        const std::string& header = rows[0].fields[0];
+        const auto semicolons = std::count(header.begin(), header.end(), ';');
+        const auto tabs = std::count(header.begin(), header.end(), '\t');
+        if (semicolons || tabs)
+            throw wb::InputError(file, rows[0].line,
+                                 std::string("the header line has no comma: a table must be "
+                                             "comma-separated, and this one looks separated by ") +
+                                     (semicolons >= tabs ? "';'" : "tabs") +
+                                     " (save it as CSV with ',' as the separator)");
+    }
     std::map<std::string, size_t> column;
     for (size_t i = 0; i < rows[0].fields.size(); ++i) {
         const std::string name = Lower(rows[0].fields[i]);

@@ -48,7 +48,8 @@ std::map<std::string, std::string> ParseRatings(const std::string& text);
 // plate: the material names of PLATE. ratings: empty, or the table's ratings (then every
 // grade cell must be one of them). A row may leave out empty cells of optional columns at
 // its end. Throws wb::InputError for a file that is not a table at all (unreadable, no
-// header, a required column missing, a header and no rows).
+// header, a header of another separator than the comma, a required column missing, a header
+// and no rows).
 CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std::string>& plate,
                                   const std::map<std::string, std::string>& ratings);
 

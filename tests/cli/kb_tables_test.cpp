@@ -77,6 +77,10 @@ TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
         {"\xFF\xFE" "f", "table.csv: the table is UTF-16; save it as UTF-8"},
         {"\xFE\xFF", "table.csv: the table is UTF-16; save it as UTF-8"},
         {std::string("f\0l\0", 4), "table.csv:1: a NUL byte: the table looks UTF-16"},
+        {"fluid;material;grade;t_from;t_to;units\nLye;CS;C;0;37,5;C\n",
+         "table.csv:1: the header line has no comma: a table must be comma-separated, and this "
+         "one looks separated by ';'"},
+        {"fluid\tmaterial\tgrade\tt_from\tt_to\tunits\n", "this one looks separated by tabs"},
         {"fluid,material,grade,t_from,t_to,units,note\r\nLye,CS,C,0,100,C,caf\xE9\r\n",
          "table.csv:2: the byte 0xE9 is not UTF-8: the table must be UTF-8"},
         {"fluid,material,grade,t_from,t_to,units,note\nLye,CS,C,0,100,C,\"a\n\xC3\xA9\xED\xA0\x80\"\n",
