@@ -144,16 +144,22 @@ std::vector<std::pair<std::string, std::string>> TableFluid::RuleTexts() const {
 }
 
 std::map<std::string, std::string> ParseRatings(const std::string& text) {
+    auto trimmed = [](const std::string& part) {
+        const size_t begin = part.find_first_not_of(" \t");
+        return begin == std::string::npos
+                   ? std::string()
+                   : part.substr(begin, part.find_last_not_of(" \t") + 1 - begin);
+    };
     std::map<std::string, std::string> ratings;
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = std::min(text.find(',', start), text.size());
-        const std::string entry = text.substr(start, comma - start);
+        const std::string entry = trimmed(text.substr(start, comma - start));
         const size_t equals = entry.find('=');
-        if (equals == std::string::npos || equals == 0)
+        const std::string rating = trimmed(entry.substr(0, equals));
+        if (equals == std::string::npos || rating.empty())
             throw UsageError("--ratings: \"" + entry + "\" is not RATING=GRADE (e.g. 0=A,1=C,2=D)");
-        const std::string rating = entry.substr(0, equals);
-        const std::string grade = entry.substr(equals + 1);
+        const std::string grade = trimmed(entry.substr(equals + 1));
         if (!OnScale(grade))
             throw UsageError("--ratings: \"" + grade + "\" is not a grade of the scale " +
                              ScaleText());

@@ -39,8 +39,10 @@ struct CorrosionTable {
     std::vector<TableProblem> warnings;  // written all the same
 };
 
-// "0=A,1=C,2=D": a table's own ratings and the grades they stand for. Throws UsageError for
-// an entry without "=", an empty rating, a rating given twice or a grade not on the scale.
+// "0=A,1=C,2=D": a table's own ratings and the grades they stand for, blanks around ratings
+// and grades not mattering (" 0 = A, 1 = C"), as they do not around table cells. Throws
+// UsageError for an entry without "=", an empty rating, a rating given twice or a grade not
+// on the scale.
 std::map<std::string, std::string> ParseRatings(const std::string& text);
 
 // Reads and checks the table in file (CSV with a header line naming the columns fluid,

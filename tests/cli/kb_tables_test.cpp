@@ -98,6 +98,35 @@ TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
     }
 }
 
+TEST(KbImportTest, RatingsMapTheTablesOwnGradesBlanksAsideAndAreRefusedWhenWrong) {
+    const struct {
+        const char* ratings;
+        const char* message;  // "" for a map that takes rating 1 to C
+    } cases[] = {
+        {" 0 = A, 1 = C ", ""},
+        {"0=A,\t1\t=\tC", ""},
+        {"0=A, = C", "--ratings: \"= C\" is not RATING=GRADE"},
+        {"0=A,1", "--ratings: \"1\" is not RATING=GRADE"},
+        {"0=A,1=E", "--ratings: \"E\" is not a grade of the scale"},
+        {"1=A, 1 =C", "--ratings: the rating \"1\" is given twice"},
+    };
+    for (const auto& c : cases) {
+        fixture::TempDir dir;
+        const std::string kb = clitest::WriteSmallKb(dir.Path());
+        fixture::WriteFile(dir / "table.csv", std::string(kHeader) + "Lye,CS,1,0,100,C,,,\n");
+        const clitest::Ran ran = Matsel(
+            {"kb", "import", "table.csv", "--kb", "kb", "--ratings", c.ratings}, dir.Path());
+        if (!*c.message) {
+            EXPECT_EQ(ran.exit_code, 0) << c.ratings << "\n" << ran.err;
+            EXPECT_TRUE(Has(fixture::ReadFile(kb + "/MATERIAL.yaml"), "CS: |-\n        C -[(32,0),(212,100)]\n"))
+                << c.ratings;
+            continue;
+        }
+        EXPECT_EQ(ran.exit_code, 2) << c.ratings << "\n" << ran.err;
+        EXPECT_TRUE(Has(ran.err, c.message)) << c.ratings << "\n" << ran.err;
+    }
+}
+
 // The knowledge-base files that import reads or edits are read as the loader reads them: a text
 // the loader would refuse is refused here too, with its line, and MATERIAL.yaml stays as it was.
 TEST(KbImportTest, AFileTheLoaderWouldRefuseIsRefusedWithItsLineAndNothingWritten) {
