@@ -293,7 +293,8 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
         const std::string units = cell("units");
         const auto unit = wb::units::Find(units);
         if (!unit || unit->quantity != wb::units::Quantity::kTemperature)
-            error("unknown temperature units \"" + units + "\" (C or F)");
+            error("unknown temperature units \"" + units + "\" (the temperature units are " +
+                  wb::units::Names(wb::units::Quantity::kTemperature) + ")");
         core::RuleWindow w;
         auto number = [&](const char* name, double& out, std::optional<double> absent) {
             const std::string text = cell(name);

@@ -36,7 +36,9 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         {"Lye,SS,A,80,60,C,,,", "table.csv:3: t_from 80 is above t_to 60"},
         {"Lye,SS,A,20,6O,C,,,", "table.csv:3: t_to \"6O\" is not a number"},
         {"Lye,SS,A,20,60,C,50,,", "table.csv:3: c_to \"\" is not a number"},
-        {"Lye,SS,A,20,60,K-ish,,,", "table.csv:3: unknown temperature units \"K-ish\""},
+        {"Lye,SS,A,20,60,K-ish,,,", "table.csv:3: unknown temperature units \"K-ish\" (the "
+                                    "temperature units are DEG F (F), DEG C (C), K, DEG R (R))"},
+        {"Lye,SS,A,293.15,333.15,K,,,", ""},  // every temperature unit of the unit table
         {"Lye,SS,A,\"20,60,C,,,", "table.csv:3: a quoted field is never closed"},
         {"Lye,SS,A,20,60,C,,,,", "table.csv:3: the row has 10 fields, the header 9"},
         {"Lye,SS,A,20,60", "table.csv:3: the row has 5 fields, the header 9 (fluid, material"},
