@@ -305,6 +305,10 @@ TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
     EXPECT_EQ(same.exit_code, 0) << same.out << same.err;
     EXPECT_EQ(same.out, "nothing changed\n");
 
+    // The table shows costs as results does, to the cent; JSON keeps them exact.
+    const clitest::Ran table = Matsel({"compare", "--workdir", "a", "--workdir", "c"}, dir.Path());
+    EXPECT_EQ(table.exit_code, 1) << table.err;
+    EXPECT_TRUE(Has(table.out, "  direct cost         8248.78 USD -> 31680.26 USD\n")) << table.out;
     const clitest::Ran moved =
         Matsel({"compare", "--workdir", "a", "--workdir", "c", "--json"}, dir.Path());
     EXPECT_EQ(moved.exit_code, 1) << moved.out << moved.err;
@@ -312,6 +316,9 @@ TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
     EXPECT_TRUE(Has(moved.out, "\"what\": \"chosen\",\n      \"before\": \"CS\",\n      \"after\": \"SS\""))
         << moved.out;
     EXPECT_TRUE(Has(moved.out, "\"what\": \"candidates dropped\",\n      \"before\": \"CS\""))
+        << moved.out;
+    EXPECT_TRUE(Has(moved.out, "\"what\": \"direct cost\",\n      \"before\": \"8248.779999999999 USD\",\n"
+                               "      \"after\": \"31680.264 USD\""))
         << moved.out;
 }
 
@@ -346,6 +353,7 @@ TEST(CompareTest, SavedRunsCompareAsTheirWorkDirectories) {
         Matsel({"compare", "--workdir", "c", "--results", "a.json"}, dir.Path());
     EXPECT_TRUE(Has(reversed.out, "SS -> CS")) << reversed.out;
     EXPECT_TRUE(Has(reversed.out, "candidates added  - -> CS")) << reversed.out;
+    EXPECT_TRUE(Has(reversed.out, "31680.26 USD -> 8248.78 USD\n")) << reversed.out;
 
     const clitest::Ran summary = Matsel(
         {"compare", "--results", "a-summary.json", "--results", "c-summary.json", "--json"},
