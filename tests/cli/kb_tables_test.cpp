@@ -170,9 +170,9 @@ TEST(KbImportTest, WritesTheFluidInFahrenheitKeepsTheRestAndTwiceChangesNothing)
     const clitest::Ran ran = Matsel(args, dir.Path());
     ASSERT_EQ(ran.exit_code, 0) << ran.err;
     const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
-    // The existing object keeps its first slots; its rules are replaced, CS left as it was.
-    // 2.35 C is 36.23 F exactly (not 36.230000000000004).
-    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 36.23\n"
+    // The existing object keeps its first slots; its rules are replaced, CS left as it was
+    // (and spanned by the default range). 2.35 C is 36.23 F exactly (not 36.230000000000004).
+    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 300\n"
                            "      Concentration: 0 to 100\n      CS: C -[(32,0),(300,100)]\n"
                            "      SS: |-\n        B -[(0.5,0),(36.23,100)]\n"))
         << after;
@@ -221,6 +221,44 @@ TEST(KbImportTest, OverlapsGapsAndWindowsAwayFrom100AreWarnedAndWritten) {
                              "hold 100"))
         << ran.err;
     EXPECT_TRUE(Has(fixture::ReadFile(kb + "/MATERIAL.yaml"), "  - name: Lye - Corrosion\n"));
+}
+
+// A table that names some materials of an existing fluid keeps the object's other material
+// slots: the default range spans their rule lines too, and the gap warning counts them.
+TEST(KbImportTest, APartialImportCountsTheKeptSlotsInTheDefaultRangeAndTheGaps) {
+    const struct {
+        const char* kept;  // the slot SS of the small kb's Acid, which the table leaves alone
+        const char* rows;
+        const char* temperature;
+        const char* gaps;  // "" for none
+    } cases[] = {
+        {"SS: A", "Acid,CS,D,32,200,F,,,\n", "32 to 200", ""},
+        {"SS: A -[(32,0),(400,100)]", "Acid,CS,C,32,200,F,,,\n", "32 to 400", ""},
+        {"SS: |-\n        A -[(250,0),(400,100)]\n        D -[(0,0),(250,100)]",
+         "Acid,CS,C,32,200,F,,,\n", "0 to 400",
+         "Acid: from 0 to 32 F, inside the default range 0 to 400 F, no material has a grade of "
+         "C or better: a run there finds candidates only after widening its tolerances, or "
+         "none\ntable.csv:2: warning: Acid: from 200 to 250 F,"},
+        {"SS: A -[(32,0),(400,100)]", "Acid,,,32,500,F,,,\nAcid,CS,C,32,200,F,,,\n", "32 to 500",
+         "Acid: from 400 to 500 F, inside"},
+    };
+    for (const auto& c : cases) {
+        fixture::TempDir dir;
+        std::string material = clitest::SmallKb().at("MATERIAL");
+        const size_t ss = material.find("SS: A\n");
+        ASSERT_NE(ss, std::string::npos);
+        material.replace(ss, 5, c.kept);
+        const std::string kb = clitest::WriteSmallKb(dir.Path(), {{"MATERIAL", material}});
+        fixture::WriteFile(dir / "table.csv", std::string(kHeader) + c.rows);
+        const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+        EXPECT_EQ(ran.exit_code, *c.gaps ? 3 : 0) << c.kept << "\n" << ran.err;
+        if (*c.gaps) {
+            EXPECT_TRUE(Has(ran.err, c.gaps)) << c.kept << "\n" << ran.err;
+        }
+        const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
+        EXPECT_TRUE(Has(after, std::string("Temperature: ") + c.temperature + "\n")) << after;
+        EXPECT_TRUE(Has(after, std::string("      ") + c.kept + "\n")) << after;
+    }
 }
 
 // The bundled knowledge base is what its tables make: importing them changes nothing, and so
@@ -284,7 +322,7 @@ void ThreeRuns(const fixture::TempDir& dir) {
     RunSmallVessel(dir, "a");
     RunSmallVessel(dir, "b");
     fixture::WriteFile(dir / "table.csv", std::string(kHeader) + "Acid,CS,D,32,300,F,,,\n");
-    ASSERT_EQ(Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path()).exit_code, 3);
+    ASSERT_EQ(Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path()).exit_code, 0);
     RunSmallVessel(dir, "c");
 }
 
