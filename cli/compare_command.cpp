@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "common.h"
 #include "compare_runs.h"
+#include "figure_text.h"
 #include "report_source.h"
 #include "tools/json_text.h"
 #include "tools/kb_folder.h"
@@ -29,6 +30,7 @@ RunSlot SlotOf(const ComponentCosts& costs, const SlotCosts& s) {
     if (const Candidate* c = s.Chosen()) {
         v.allowance = RunFigure(c->allowance, c->allowance_units);
         v.cost = RunFigure(c->direct_cost, c->cost_units);
+        v.cost_shown = MoneyText(c->direct_cost, c->cost_units);
     }
     for (const Candidate& c : s.candidates)
         if (std::find(v.candidates.begin(), v.candidates.end(), c.material) == v.candidates.end())
@@ -107,7 +109,9 @@ std::vector<RunChange> CompareRuns(const RunView& a, const RunView& b) {
             differ("chosen", x->chosen, y->chosen);
             differ("grade", x->grade, y->grade);
             differ("allowance", x->allowance, y->allowance);
-            differ("direct cost", x->cost, y->cost);
+            if (x->cost != y->cost)
+                changes.push_back({component, slot, "direct cost", x->cost, y->cost, x->cost_shown,
+                                   y->cost_shown});
             if (!candidates) continue;
             std::vector<std::string> added, dropped;
             for (const std::string& m : y->candidates)
@@ -162,10 +166,13 @@ void PrintChanges(const std::vector<RunChange>& changes, bool json, bool candida
     };
     std::cout << pad("component", widths[0]) << "  " << pad("slot", widths[1]) << "  "
               << pad("what", widths[2]) << "  before -> after\n";
+    auto shown = [](const std::string& exact, const std::string& rounded) {
+        return exact.empty() ? "-" : rounded.empty() ? exact : rounded;
+    };
     for (const RunChange& c : changes)
         std::cout << pad(c.component, widths[0]) << "  " << pad(c.slot, widths[1]) << "  "
-                  << pad(c.what, widths[2]) << "  " << (c.before.empty() ? "-" : c.before)
-                  << " -> " << (c.after.empty() ? "-" : c.after) << "\n";
+                  << pad(c.what, widths[2]) << "  " << shown(c.before, c.shown_before) << " -> "
+                  << shown(c.after, c.shown_after) << "\n";
 }
 
 int CompareCommand(const CompareOptions& options) {

@@ -10,21 +10,24 @@ namespace cli {
 
 // One difference: what ("chosen", "grade", "allowance", "direct cost", "candidates added",
 // "candidates dropped"; "component" or "slot" when one run has results the other lacks) of a
-// component's slot, before (run a) and after (run b); "" where a run has none.
+// component's slot, before (run a) and after (run b); "" where a run has none. A direct cost
+// is there exactly and, for the table, also as the cost views show it (to the cent).
 struct RunChange {
     std::string component;
     std::string slot;
     std::string what;
     std::string before;
     std::string after;
+    std::string shown_before = {}, shown_after = {};  // "": as before and after
 };
 
 // One material slot of a run: its chosen material, the grade MSRESULT lists it under, the
 // chosen trial's allowance and direct cost as "<number> <units>" (RunFigure; "" when the slot
-// has no priced chosen candidate) and its candidates, each once, best grade first.
+// has no priced chosen candidate), the cost also as the cost views show it (MoneyText), and
+// its candidates, each once, best grade first.
 struct RunSlot {
     std::string slot;
-    std::string chosen, grade, allowance, cost;
+    std::string chosen, grade, allowance, cost, cost_shown;
     std::vector<std::string> candidates;
 };
 
@@ -59,8 +62,8 @@ std::vector<RunChange> CompareRuns(const RunView& a, const RunView& b);
 // The same for the runs in work directories a and b.
 std::vector<RunChange> CompareRuns(const std::string& a, const std::string& b);
 
-// The changes as a table (or "nothing changed") or as one JSON document on stdout;
-// candidates_compared is false when one run did not know its candidates.
+// The changes as a table (or "nothing changed"; costs to the cent) or as one JSON document on
+// stdout (costs exact); candidates_compared is false when one run did not know its candidates.
 void PrintChanges(const std::vector<RunChange>& changes, bool json, bool candidates_compared = true);
 
 }  // namespace cli

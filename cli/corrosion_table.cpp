@@ -7,6 +7,7 @@
 
 #include "common.h"
 #include "core/grade_scale.h"
+#include "core/rule_text.h"
 #include "core/text.h"
 #include "csv_reader.h"
 #include "duplicate_rule_lines.h"
@@ -59,11 +60,35 @@ std::string Lower(std::string text) {
 
 std::string Num(double value) { return core::RuleNumber(value); }
 
+// A rule line as it counts for the default range: its grade's place on the scale as written
+// there (-1 for a grade the engine lists no material under) and its windows.
+struct LineWindows {
+    int grade = -1;
+    core::Range t, c;
+};
+
+// The rule lines of slots (material, rule text) as the engine reads them, a line without
+// windows taking those of defaults; blank lines left out.
+std::vector<LineWindows> ReadSlots(const std::vector<std::pair<std::string, std::string>>& slots,
+                                   const core::RuleWindow& defaults) {
+    std::vector<LineWindows> lines;
+    for (const auto& slot : slots)
+        for (const std::string& line : core::RuleTextLines(slot.second)) {
+            const core::RuleLineReading r =
+                core::ReadRuleLine(line.c_str(), {defaults.t_low, defaults.t_high},
+                                   {defaults.c_low, defaults.c_high});
+            if (!r.blank)
+                lines.push_back({core::ExactGradeIndex(r.grade), r.temperature, r.concentration});
+        }
+    return lines;
+}
+
 // Overlaps of one material's windows (as the knowledge-base check judges them: rows of one
 // grade as its repeated rule lines) and temperatures of the default range that no window of
-// grade C or better covers.
-void CheckFluid(const TableFluid& fluid, const std::string& file,
-                std::vector<TableProblem>& warnings) {
+// grade C or better covers, of the table's rows or of kept (the rule lines of the object's
+// other material slots).
+void CheckFluid(const TableFluid& fluid, const std::vector<LineWindows>& kept,
+                const std::string& file, std::vector<TableProblem>& warnings) {
     std::map<std::string, DuplicateRuleLines> repeats;  // per material
     for (size_t j = 0; j < fluid.rules.size(); ++j) {
         const TableRule& b = fluid.rules[j];
@@ -85,15 +110,17 @@ void CheckFluid(const TableFluid& fluid, const std::string& file,
                          a.grade + " and " + b.grade + "); let bands meet at their end points"});
         }
     }
+    std::vector<LineWindows> lines = kept;
+    for (const TableRule& r : fluid.rules)
+        lines.push_back({core::ExactGradeIndex(r.grade), {r.window.t_low, r.window.t_high},
+                         {r.window.c_low, r.window.c_high}});
     std::vector<std::pair<double, double>> covered;
-    for (const TableRule& r : fluid.rules) {
-        int index = 0;
-        while (index < kGradeCount && r.grade != kGradeScale[index]) ++index;
-        if (index > 6) continue;  // D, or worse than the default objective C
-        if (r.window.c_high + kFirstTolerance < kRequestConcentration ||
-            r.window.c_low - kFirstTolerance > kRequestConcentration)
+    for (const LineWindows& l : lines) {
+        if (l.grade < 0 || l.grade > 6) continue;  // D, or worse than the default objective C
+        if (l.c.high + kFirstTolerance < kRequestConcentration ||
+            l.c.low - kFirstTolerance > kRequestConcentration)
             continue;
-        covered.push_back({r.window.t_low, r.window.t_high});
+        covered.push_back({l.t.low, l.t.high});
     }
     std::sort(covered.begin(), covered.end());
     double reached = fluid.defaults.t_low;
@@ -130,16 +157,22 @@ std::vector<std::pair<std::string, std::string>> TableFluid::RuleTexts() const {
 }
 
 std::map<std::string, std::string> ParseRatings(const std::string& text) {
+    auto trimmed = [](const std::string& part) {
+        const size_t begin = part.find_first_not_of(" \t");
+        return begin == std::string::npos
+                   ? std::string()
+                   : part.substr(begin, part.find_last_not_of(" \t") + 1 - begin);
+    };
     std::map<std::string, std::string> ratings;
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = std::min(text.find(',', start), text.size());
-        const std::string entry = text.substr(start, comma - start);
+        const std::string entry = trimmed(text.substr(start, comma - start));
         const size_t equals = entry.find('=');
-        if (equals == std::string::npos || equals == 0)
+        const std::string rating = trimmed(entry.substr(0, equals));
+        if (equals == std::string::npos || rating.empty())
             throw UsageError("--ratings: \"" + entry + "\" is not RATING=GRADE (e.g. 0=A,1=C,2=D)");
-        const std::string rating = entry.substr(0, equals);
-        const std::string grade = entry.substr(equals + 1);
+        const std::string grade = trimmed(entry.substr(equals + 1));
         if (!OnScale(grade))
             throw UsageError("--ratings: \"" + grade + "\" is not a grade of the scale " +
                              ScaleText());
@@ -151,9 +184,23 @@ std::map<std::string, std::string> ParseRatings(const std::string& text) {
 }
 
 CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std::string>& plate,
-                                  const std::map<std::string, std::string>& ratings) {
+                                  const std::map<std::string, std::string>& ratings,
+                                  const CurrentSlots& current) {
     const std::vector<CsvRow> rows = ReadCsv(ReadTextFile(file), file);
     if (rows.empty()) throw wb::InputError(file, 0, "is empty: a table starts with a header line");
+    // A header of one field that holds semicolons or tabs: a table of another separator
+    // (European spreadsheets write ';').
+    if (rows[0].fields.size() == 1) {
+        const std::string& header = rows[0].fields[0];
+        const auto semicolons = std::count(header.begin(), header.end(), ';');
+        const auto tabs = std::count(header.begin(), header.end(), '\t');
+        if (semicolons || tabs)
+            throw wb::InputError(file, rows[0].line,
+                                 std::string("the header line has no comma: a table must be "
+                                             "comma-separated, and this one looks separated by ") +
+                                     (semicolons >= tabs ? "';'" : "tabs") +
+                                     " (save it as CSV with ',' as the separator)");
+    }
     std::map<std::string, size_t> column;
     for (size_t i = 0; i < rows[0].fields.size(); ++i) {
         const std::string name = Lower(rows[0].fields[i]);
@@ -232,7 +279,8 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
         const std::string units = cell("units");
         const auto unit = wb::units::Find(units);
         if (!unit || unit->quantity != wb::units::Quantity::kTemperature)
-            error("unknown temperature units \"" + units + "\" (C or F)");
+            error("unknown temperature units \"" + units + "\" (the temperature units are " +
+                  wb::units::Names(wb::units::Quantity::kTemperature) + ")");
         core::RuleWindow w;
         auto number = [&](const char* name, double& out, std::optional<double> absent) {
             const std::string text = cell(name);
@@ -299,17 +347,32 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
             table.errors.push_back({file, fluid.fluid + ": default ranges but no rule row"});
             continue;
         }
+        // The object's material slots that the table leaves as they are.
+        std::vector<std::pair<std::string, std::string>> kept;
+        const auto object = current.find(fluid.fluid + core::kCorrosionSuffix);
+        if (object != current.end())
+            for (const auto& slot : object->second)
+                if (std::none_of(fluid.rules.begin(), fluid.rules.end(),
+                                 [&](const TableRule& r) { return r.material == slot.first; }))
+                    kept.push_back(slot);
         if (!has_defaults[fluid.fluid]) {
             core::RuleWindow& d = fluid.defaults;
             d = fluid.rules[0].window;
-            for (const TableRule& r : fluid.rules) {
-                d.t_low = std::min(d.t_low, r.window.t_low);
-                d.t_high = std::max(d.t_high, r.window.t_high);
-                d.c_low = std::min(d.c_low, r.window.c_low);
-                d.c_high = std::max(d.c_high, r.window.c_high);
-            }
+            auto widen = [&](core::Range t, core::Range c) {
+                if (!std::isfinite(t.low) || !std::isfinite(t.high) || !std::isfinite(c.low) ||
+                    !std::isfinite(c.high))
+                    return;
+                d.t_low = std::min({d.t_low, t.low, t.high});
+                d.t_high = std::max({d.t_high, t.low, t.high});
+                d.c_low = std::min({d.c_low, c.low, c.high});
+                d.c_high = std::max({d.c_high, c.low, c.high});
+            };
+            for (const TableRule& r : fluid.rules)
+                widen({r.window.t_low, r.window.t_high}, {r.window.c_low, r.window.c_high});
+            // A kept line without windows reads as the range itself and widens nothing.
+            for (const LineWindows& l : ReadSlots(kept, d)) widen(l.t, l.c);
         }
-        CheckFluid(fluid, file, table.warnings);
+        CheckFluid(fluid, ReadSlots(kept, fluid.defaults), file, table.warnings);
     }
     return table;
 }

@@ -48,12 +48,18 @@ int KbImportCommand(const KbImportOptions& options) {
     const std::map<std::string, std::string> ratings =
         options.ratings.empty() ? std::map<std::string, std::string>{} : ParseRatings(options.ratings);
     const std::vector<std::string> plate = PlateMaterials(options.kb);
+    const std::string material = (fs::path(options.kb) / "MATERIAL.yaml").string();
+    std::error_code ec;
+    const bool exists = fs::exists(fs::symlink_status(material, ec));
+    if (exists) RefuseLink(material);
+    const std::string before = exists ? ReadTextFile(material) : std::string();
+    const CurrentSlots current = CurrentRuleTexts(before, material);
 
     std::vector<TableProblem> errors, warnings;
     std::vector<CorrosionObjectText> objects;
     std::map<std::string, std::string> fluid_table;  // fluid, the table that gives it
     for (const std::string& file : options.tables) {
-        CorrosionTable table = ReadCorrosionTable(file, plate, ratings);
+        CorrosionTable table = ReadCorrosionTable(file, plate, ratings, current);
         errors.insert(errors.end(), table.errors.begin(), table.errors.end());
         warnings.insert(warnings.end(), table.warnings.begin(), table.warnings.end());
         for (const TableFluid& fluid : table.fluids) {
@@ -80,11 +86,6 @@ int KbImportCommand(const KbImportOptions& options) {
         return kExitUsage;
     }
 
-    const std::string material = (fs::path(options.kb) / "MATERIAL.yaml").string();
-    std::error_code ec;
-    const bool exists = fs::exists(fs::symlink_status(material, ec));
-    if (exists) RefuseLink(material);
-    const std::string before = exists ? ReadTextFile(material) : std::string();
     const std::string after = WriteCorrosionObjects(before, material, objects);
     if (after == before) {
         std::fprintf(stderr, "%s: unchanged (%zu fluids)\n", material.c_str(), objects.size());

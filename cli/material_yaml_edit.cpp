@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/rule_text.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -97,6 +98,27 @@ struct Edit {
 };
 
 }  // namespace
+
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> CurrentRuleTexts(
+    const std::string& text, const std::string& file) {
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> objects;
+    YAML::Node root;
+    wb::LoadOneDocument(text, file, "a database text holds one document", root);
+    if (!root.IsMap() || !root["objects"] || !root["objects"].IsSequence()) return objects;
+    for (const YAML::Node& item : root["objects"]) {
+        if (!item.IsMap() || !item["name"] || !item["name"].IsScalar()) continue;
+        const std::string name = item["name"].Scalar();
+        if (!core::IsCorrosionObjectName(name) || objects.count(name)) continue;
+        auto& slots = objects[name];
+        const YAML::Node map = item["slots"];
+        if (!map || !map.IsMap()) continue;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (it->first.IsScalar() && it->second.IsScalar() &&
+                !core::IsReservedCorrosionSlot(it->first.Scalar().c_str()))
+                slots.push_back({it->first.Scalar(), it->second.Scalar()});
+    }
+    return objects;
+}
 
 std::string WriteCorrosionObjects(const std::string& text, const std::string& file,
                                   const std::vector<CorrosionObjectText>& objects) {

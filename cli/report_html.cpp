@@ -10,6 +10,7 @@
 
 #include "c_number.h"
 #include "core/grade_scale.h"
+#include "figure_text.h"
 #include "report_model.h"
 
 namespace cli {
@@ -63,14 +64,6 @@ std::string GradeClasses() {
     for (int i = 0; i < kGradeCount; ++i)
         css += "span.g" + std::to_string(i) + "{background:" + kGradeColours[i] + "}";
     return css + "span.gx{background:" + kNoGradeColour + "}\n";
-}
-
-std::string Money(double value, const std::string& units) {
-    return wb::num::FormatFixed(value, 2) + (units.empty() ? "" : " " + units);
-}
-
-std::string Allowance(const Candidate& c) {
-    return wb::num::FormatG(c.allowance) + (c.allowance_units.empty() ? "" : " " + c.allowance_units);
 }
 
 constexpr const char* kStyle = R"(
@@ -182,11 +175,11 @@ void CostChart(std::ostream& out, const SlotCosts& slot) {
         out << "<rect x=\"" << label << "\" y=\"" << y + 2 << "\" width=\"" << length
             << "\" height=\"" << row - 6 << "\" fill=\"" << GradeColour(c->grade) << "\""
             << (c->chosen ? " stroke=\"#000000\" stroke-width=\"2.5\"" : "") << "><title>"
-            << Escape(c->material + ", grade " + c->grade + ": " + Money(c->direct_cost, c->cost_units))
+            << Escape(c->material + ", grade " + c->grade + ": " + MoneyText(c->direct_cost, c->cost_units))
             << "</title></rect>";
         out << "<text x=\"" << label + length + 6 << "\" y=\"" << y + 15 << "\""
             << (c->chosen ? " font-weight=\"bold\"" : "") << ">"
-            << Escape(Money(c->direct_cost, c->cost_units)) << (c->chosen ? " \xE2\x97\x80 chosen" : "")
+            << Escape(MoneyText(c->direct_cost, c->cost_units)) << (c->chosen ? " \xE2\x97\x80 chosen" : "")
             << "</text>\n";
         y += row;
     }
@@ -343,8 +336,8 @@ void Alternatives(std::ostream& out, const SlotCosts& slot) {
         // table carries no attribute it can do without.
         out << "<tr" << (c.chosen ? " class=\"chosen\"" : "") << "><td>" << Escape(c.material)
             << "</td><td><span class=\"grade " << GradeClass(c.grade) << "\">" << Escape(c.grade)
-            << "</span></td><td>" << (c.priced ? Escape(Allowance(c)) : "-") << "</td><td>"
-            << (c.priced ? Escape(Money(c.direct_cost, c.cost_units)) : "not priced")
+            << "</span></td><td>" << (c.priced ? Escape(AllowanceText(c)) : "-") << "</td><td>"
+            << (c.priced ? Escape(MoneyText(c.direct_cost, c.cost_units)) : "not priced")
             << "</td><td>";
         if (c.chosen)
             out << "chosen";
@@ -420,9 +413,9 @@ std::string HtmlReport(const PlantReport& report) {
                                     : "-")
                 << "</td><td>" << Escape(slot.chosen.empty() ? "(none)" : slot.chosen) << "</td>";
             GradeCell(out, chosen ? chosen->grade : component.results.GradeOf(slot.slot, slot.chosen));
-            out << "<td class=\"num\">" << (chosen ? Escape(Allowance(*chosen)) : "-")
+            out << "<td class=\"num\">" << (chosen ? Escape(AllowanceText(*chosen)) : "-")
                 << "</td><td class=\"num\">"
-                << (chosen ? Escape(Money(chosen->direct_cost, chosen->cost_units)) : "-")
+                << (chosen ? Escape(MoneyText(chosen->direct_cost, chosen->cost_units)) : "-")
                 << "</td></tr>\n";
         }
     }

@@ -28,6 +28,7 @@
 #include "common.h"
 #include "report_source.h"
 #include "core/msresult.h"
+#include "figure_text.h"
 #include "report_files.h"
 #include "tools/json_text.h"
 #include "workbench.h"
@@ -76,13 +77,6 @@ tools::Json Value(const core::SlotValueRead& value, const char* name_key) {
     return json;
 }
 
-std::string Money(double value, const std::string& units) {
-    return wb::num::FormatFixed(value, 2) + (units.empty() ? "" : " " + units);
-}
-
-std::string AllowanceText(const Candidate& c) {
-    return wb::num::FormatG(c.allowance) + (c.allowance_units.empty() ? "" : " " + c.allowance_units);
-}
 
 tools::Json NumberOrNull(bool present, double value) {
     return present ? tools::Json(value) : tools::Json(nullptr);
@@ -140,7 +134,7 @@ void WriteCostTable(std::ostream& out, const std::vector<SlotCosts>& costs) {
                 difference = (c.direct_cost >= chosen->direct_cost ? "+" : "") +
                              wb::num::FormatFixed(c.direct_cost - chosen->direct_cost, 2);
             rows.push_back({c.material, c.grade, c.priced ? AllowanceText(c) : "-",
-                            c.priced ? Money(c.direct_cost, c.cost_units) : "not priced",
+                            c.priced ? MoneyText(c.direct_cost, c.cost_units) : "not priced",
                             difference});
         }
         std::vector<std::size_t> widths(rows.front().size(), 0);
@@ -258,7 +252,7 @@ std::string PlantSummary(const std::string& workdir, bool as_json) {
                 rows.push_back({name, slot.slot, slot.chosen.empty() ? "(none)" : slot.chosen,
                                 chosen ? chosen->grade : costs->results.GradeOf(slot.slot, slot.chosen),
                                 chosen ? AllowanceText(*chosen) : "-",
-                                chosen ? Money(chosen->direct_cost, chosen->cost_units) : "-"});
+                                chosen ? MoneyText(chosen->direct_cost, chosen->cost_units) : "-"});
             }
         }
         if (as_json) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "compare_runs.h"
+#include "figure_text.h"
 #include "workbench.h"
 
 namespace cli {
@@ -59,6 +60,14 @@ public:
                          unit_text);
     }
 
+    // The direct cost of object into slot: exact and as the cost views show it.
+    void Cost(const json& object, const std::string& where, RunSlot& slot) const {
+        slot.cost = Figure(object, where, "direct_cost", "cost_units");
+        if (!slot.cost.empty())
+            slot.cost_shown = MoneyText(object.at("direct_cost").get<double>(),
+                                        Text(object, where, "cost_units"));
+    }
+
     const json& Array(const json& object, const std::string& where, const char* key) const {
         return Field(object, where, key, json::value_t::array);
     }
@@ -101,7 +110,7 @@ public:
                     !slot.allowance.empty())
                     continue;
                 slot.allowance = Figure(candidates[c], at_candidate, "allowance", "allowance_units");
-                slot.cost = Figure(candidates[c], at_candidate, "direct_cost", "cost_units");
+                Cost(candidates[c], at_candidate, slot);
             }
             component.slots.push_back(std::move(slot));
         }
@@ -118,7 +127,7 @@ public:
             slot.chosen = TextOrNull(slots[i], at, "chosen");
             slot.grade = Text(slots[i], at, "grade");
             slot.allowance = Figure(slots[i], at, "allowance", "allowance_units");
-            slot.cost = Figure(slots[i], at, "direct_cost", "cost_units");
+            Cost(slots[i], at, slot);
             component.slots.push_back(std::move(slot));
         }
         return component;

@@ -1,6 +1,7 @@
 #include "table_commands.h"
 
 #include "commands.h"
+#include "unit_table.h"
 
 namespace cli {
 
@@ -25,7 +26,8 @@ void DefineTableCommands(CLI::App& app, CLI::App& kb, std::function<int()>& acti
     out->add_option("--kb", exported.kb, "Knowledge base: a folder of YAML files or databases")
         ->required();
     out->add_option("--fluid", exported.fluid, "Only this fluid");
-    out->add_option("--units", exported.units, "Temperature units: C or F")
+    out->add_option("--units", exported.units,
+                    "Temperature units: " + wb::units::Names(wb::units::Quantity::kTemperature))
         ->capture_default_str();
     out->callback([&] { action = [] { return KbExportCommand(exported); }; });
 

@@ -50,4 +50,8 @@ std::optional<std::string> ConvertedText(double value, std::string_view from,
 // The stored names of the table, for a message: "DEG F, DEG C, K, ...".
 std::string Names();
 
+// The units of one quantity, for a message: each stored name, with its shortest spelling
+// after it when that is shorter: "DEG F (F), DEG C (C), K, DEG R (R)" for temperatures.
+std::string Names(Quantity quantity);
+
 }  // namespace wb::units

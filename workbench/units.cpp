@@ -187,6 +187,24 @@ std::string Names() {
     return text;
 }
 
+std::string Names(Quantity quantity) {
+    std::string text;
+    for (const Unit& unit : kUnits) {
+        if (unit.quantity != quantity) continue;
+        std::string_view shortest = unit.name, rest = unit.spellings;
+        while (!rest.empty()) {
+            const std::size_t bar = rest.find('|');
+            const std::string_view spelling = rest.substr(0, bar);
+            if (spelling.size() < shortest.size()) shortest = spelling;
+            if (bar == std::string_view::npos) break;
+            rest.remove_prefix(bar + 1);
+        }
+        text += (text.empty() ? "" : ", ") + std::string(unit.name);
+        if (shortest != unit.name) text += " (" + std::string(shortest) + ")";
+    }
+    return text;
+}
+
 }  // namespace wb::units
 
 void units_open() {}

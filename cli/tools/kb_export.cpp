@@ -30,7 +30,8 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
                 std::ostream& out, std::ostream& err) {
     const auto unit = wb::units::Find(units);
     if (!unit || unit->quantity != wb::units::Quantity::kTemperature) {
-        err << "matsel kb export: --units " << units << " is not a temperature unit (C or F)\n";
+        err << "matsel kb export: --units " << units << " is not a temperature unit (one of "
+            << wb::units::Names(wb::units::Quantity::kTemperature) << ")\n";
         return 2;
     }
     const std::string unit_name = unit->canonical == std::string("DEG C") ? "C"

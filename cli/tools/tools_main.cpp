@@ -21,6 +21,7 @@
 #include "kb_export.h"
 #include "kb_folder.h"
 #include "report_conditions.h"
+#include "unit_table.h"
 #include "unselected_entries.h"
 #include "workbench.h"
 
@@ -142,7 +143,9 @@ int main(int argc, char** argv) {
     kb_export->add_option("DIR", export_dir, "Knowledge base: a folder of databases or YAML files")
         ->required();
     kb_export->add_option("--fluid", export_fluid, "Only this fluid");
-    kb_export->add_option("--units", export_units, "Temperature units of the table (C or F)");
+    kb_export->add_option("--units", export_units,
+                          "Temperature units of the table: " +
+                              wb::units::Names(wb::units::Quantity::kTemperature));
 
     tools::ExplainOptions unselected;
     std::vector<std::string> unselected_components;

@@ -36,7 +36,9 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         {"Lye,SS,A,80,60,C,,,", "table.csv:3: t_from 80 is above t_to 60"},
         {"Lye,SS,A,20,6O,C,,,", "table.csv:3: t_to \"6O\" is not a number"},
         {"Lye,SS,A,20,60,C,50,,", "table.csv:3: c_to \"\" is not a number"},
-        {"Lye,SS,A,20,60,K-ish,,,", "table.csv:3: unknown temperature units \"K-ish\""},
+        {"Lye,SS,A,20,60,K-ish,,,", "table.csv:3: unknown temperature units \"K-ish\" (the "
+                                    "temperature units are DEG F (F), DEG C (C), K, DEG R (R))"},
+        {"Lye,SS,A,293.15,333.15,K,,,", ""},  // every temperature unit of the unit table
         {"Lye,SS,A,\"20,60,C,,,", "table.csv:3: a quoted field is never closed"},
         {"Lye,SS,A,20,60,C,,,,", "table.csv:3: the row has 10 fields, the header 9"},
         {"Lye,SS,A,20,60", "table.csv:3: the row has 5 fields, the header 9 (fluid, material"},
@@ -61,7 +63,7 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
 
 TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
     const struct {
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
         {"", "table.csv: is empty"},
@@ -70,6 +72,21 @@ TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
         {"\xEF\xBB\xBF\r\nfluid,material,grade,t_from,t_to\r\nLye,CS,C,0,100\r\n",
          "table.csv:2: the header has no column \"units\""},
         {"Lye,CS,C,0,100,C\n", "table.csv:1: unknown column \"Lye\""},
+        // Lines ended by CR alone, as older spreadsheets write them, a quoted one inside a note.
+        {"fluid,material,grade,t_from,t_to,units,note\rLye,CS,C,0,100,C,\"two\rlines\"\r\r"
+         "Lye,SS,E,0,100,C\r",
+         "table.csv:5: unknown grade \"E\""},
+        {"\xFF\xFE" "f", "table.csv: the table is UTF-16; save it as UTF-8"},
+        {"\xFE\xFF", "table.csv: the table is UTF-16; save it as UTF-8"},
+        {std::string("f\0l\0", 4), "table.csv:1: a NUL byte: the table looks UTF-16"},
+        {"fluid;material;grade;t_from;t_to;units\nLye;CS;C;0;37,5;C\n",
+         "table.csv:1: the header line has no comma: a table must be comma-separated, and this "
+         "one looks separated by ';'"},
+        {"fluid\tmaterial\tgrade\tt_from\tt_to\tunits\n", "this one looks separated by tabs"},
+        {"fluid,material,grade,t_from,t_to,units,note\r\nLye,CS,C,0,100,C,caf\xE9\r\n",
+         "table.csv:2: the byte 0xE9 is not UTF-8: the table must be UTF-8"},
+        {"fluid,material,grade,t_from,t_to,units,note\nLye,CS,C,0,100,C,\"a\n\xC3\xA9\xED\xA0\x80\"\n",
+         "table.csv:3: the byte 0xED is not UTF-8"},  // a surrogate after a good character
     };
     for (const auto& c : cases) {
         fixture::TempDir dir;
@@ -80,6 +97,35 @@ TEST(KbImportTest, AFileThatIsNoTableIsRefusedWithItsPlace) {
         EXPECT_EQ(ran.exit_code, 2) << c.text << "\n" << ran.err;
         EXPECT_TRUE(Has(ran.err, c.message)) << c.text << "\n" << ran.err;
         EXPECT_EQ(fixture::ReadFile(kb + "/MATERIAL.yaml"), before) << c.text;
+    }
+}
+
+TEST(KbImportTest, RatingsMapTheTablesOwnGradesBlanksAsideAndAreRefusedWhenWrong) {
+    const struct {
+        const char* ratings;
+        const char* message;  // "" for a map that takes rating 1 to C
+    } cases[] = {
+        {" 0 = A, 1 = C ", ""},
+        {"0=A,\t1\t=\tC", ""},
+        {"0=A, = C", "--ratings: \"= C\" is not RATING=GRADE"},
+        {"0=A,1", "--ratings: \"1\" is not RATING=GRADE"},
+        {"0=A,1=E", "--ratings: \"E\" is not a grade of the scale"},
+        {"1=A, 1 =C", "--ratings: the rating \"1\" is given twice"},
+    };
+    for (const auto& c : cases) {
+        fixture::TempDir dir;
+        const std::string kb = clitest::WriteSmallKb(dir.Path());
+        fixture::WriteFile(dir / "table.csv", std::string(kHeader) + "Lye,CS,1,0,100,C,,,\n");
+        const clitest::Ran ran = Matsel(
+            {"kb", "import", "table.csv", "--kb", "kb", "--ratings", c.ratings}, dir.Path());
+        if (!*c.message) {
+            EXPECT_EQ(ran.exit_code, 0) << c.ratings << "\n" << ran.err;
+            EXPECT_TRUE(Has(fixture::ReadFile(kb + "/MATERIAL.yaml"), "CS: |-\n        C -[(32,0),(212,100)]\n"))
+                << c.ratings;
+            continue;
+        }
+        EXPECT_EQ(ran.exit_code, 2) << c.ratings << "\n" << ran.err;
+        EXPECT_TRUE(Has(ran.err, c.message)) << c.ratings << "\n" << ran.err;
     }
 }
 
@@ -124,9 +170,9 @@ TEST(KbImportTest, WritesTheFluidInFahrenheitKeepsTheRestAndTwiceChangesNothing)
     const clitest::Ran ran = Matsel(args, dir.Path());
     ASSERT_EQ(ran.exit_code, 0) << ran.err;
     const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
-    // The existing object keeps its first slots; its rules are replaced, CS left as it was.
-    // 2.35 C is 36.23 F exactly (not 36.230000000000004).
-    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 36.23\n"
+    // The existing object keeps its first slots; its rules are replaced, CS left as it was
+    // (and spanned by the default range). 2.35 C is 36.23 F exactly (not 36.230000000000004).
+    EXPECT_TRUE(Has(after, "  - name: Acid - Corrosion\n    slots:\n      Temperature: 0.5 to 300\n"
                            "      Concentration: 0 to 100\n      CS: C -[(32,0),(300,100)]\n"
                            "      SS: |-\n        B -[(0.5,0),(36.23,100)]\n"))
         << after;
@@ -175,6 +221,44 @@ TEST(KbImportTest, OverlapsGapsAndWindowsAwayFrom100AreWarnedAndWritten) {
                              "hold 100"))
         << ran.err;
     EXPECT_TRUE(Has(fixture::ReadFile(kb + "/MATERIAL.yaml"), "  - name: Lye - Corrosion\n"));
+}
+
+// A table that names some materials of an existing fluid keeps the object's other material
+// slots: the default range spans their rule lines too, and the gap warning counts them.
+TEST(KbImportTest, APartialImportCountsTheKeptSlotsInTheDefaultRangeAndTheGaps) {
+    const struct {
+        const char* kept;  // the slot SS of the small kb's Acid, which the table leaves alone
+        const char* rows;
+        const char* temperature;
+        const char* gaps;  // "" for none
+    } cases[] = {
+        {"SS: A", "Acid,CS,D,32,200,F,,,\n", "32 to 200", ""},
+        {"SS: A -[(32,0),(400,100)]", "Acid,CS,C,32,200,F,,,\n", "32 to 400", ""},
+        {"SS: |-\n        A -[(250,0),(400,100)]\n        D -[(0,0),(250,100)]",
+         "Acid,CS,C,32,200,F,,,\n", "0 to 400",
+         "Acid: from 0 to 32 F, inside the default range 0 to 400 F, no material has a grade of "
+         "C or better: a run there finds candidates only after widening its tolerances, or "
+         "none\ntable.csv:2: warning: Acid: from 200 to 250 F,"},
+        {"SS: A -[(32,0),(400,100)]", "Acid,,,32,500,F,,,\nAcid,CS,C,32,200,F,,,\n", "32 to 500",
+         "Acid: from 400 to 500 F, inside"},
+    };
+    for (const auto& c : cases) {
+        fixture::TempDir dir;
+        std::string material = clitest::SmallKb().at("MATERIAL");
+        const size_t ss = material.find("SS: A\n");
+        ASSERT_NE(ss, std::string::npos);
+        material.replace(ss, 5, c.kept);
+        const std::string kb = clitest::WriteSmallKb(dir.Path(), {{"MATERIAL", material}});
+        fixture::WriteFile(dir / "table.csv", std::string(kHeader) + c.rows);
+        const clitest::Ran ran = Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path());
+        EXPECT_EQ(ran.exit_code, *c.gaps ? 3 : 0) << c.kept << "\n" << ran.err;
+        if (*c.gaps) {
+            EXPECT_TRUE(Has(ran.err, c.gaps)) << c.kept << "\n" << ran.err;
+        }
+        const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
+        EXPECT_TRUE(Has(after, std::string("Temperature: ") + c.temperature + "\n")) << after;
+        EXPECT_TRUE(Has(after, std::string("      ") + c.kept + "\n")) << after;
+    }
 }
 
 // The bundled knowledge base is what its tables make: importing them changes nothing, and so
@@ -238,7 +322,7 @@ void ThreeRuns(const fixture::TempDir& dir) {
     RunSmallVessel(dir, "a");
     RunSmallVessel(dir, "b");
     fixture::WriteFile(dir / "table.csv", std::string(kHeader) + "Acid,CS,D,32,300,F,,,\n");
-    ASSERT_EQ(Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path()).exit_code, 3);
+    ASSERT_EQ(Matsel({"kb", "import", "table.csv", "--kb", "kb"}, dir.Path()).exit_code, 0);
     RunSmallVessel(dir, "c");
 }
 
@@ -259,6 +343,10 @@ TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
     EXPECT_EQ(same.exit_code, 0) << same.out << same.err;
     EXPECT_EQ(same.out, "nothing changed\n");
 
+    // The table shows costs as results does, to the cent; JSON keeps them exact.
+    const clitest::Ran table = Matsel({"compare", "--workdir", "a", "--workdir", "c"}, dir.Path());
+    EXPECT_EQ(table.exit_code, 1) << table.err;
+    EXPECT_TRUE(Has(table.out, "  direct cost         8248.78 USD -> 31680.26 USD\n")) << table.out;
     const clitest::Ran moved =
         Matsel({"compare", "--workdir", "a", "--workdir", "c", "--json"}, dir.Path());
     EXPECT_EQ(moved.exit_code, 1) << moved.out << moved.err;
@@ -266,6 +354,9 @@ TEST(CompareTest, SameRunsAreEqualAndAnEditedRuleShowsWhatMoved) {
     EXPECT_TRUE(Has(moved.out, "\"what\": \"chosen\",\n      \"before\": \"CS\",\n      \"after\": \"SS\""))
         << moved.out;
     EXPECT_TRUE(Has(moved.out, "\"what\": \"candidates dropped\",\n      \"before\": \"CS\""))
+        << moved.out;
+    EXPECT_TRUE(Has(moved.out, "\"what\": \"direct cost\",\n      \"before\": \"8248.779999999999 USD\",\n"
+                               "      \"after\": \"31680.264 USD\""))
         << moved.out;
 }
 
@@ -300,6 +391,7 @@ TEST(CompareTest, SavedRunsCompareAsTheirWorkDirectories) {
         Matsel({"compare", "--workdir", "c", "--results", "a.json"}, dir.Path());
     EXPECT_TRUE(Has(reversed.out, "SS -> CS")) << reversed.out;
     EXPECT_TRUE(Has(reversed.out, "candidates added  - -> CS")) << reversed.out;
+    EXPECT_TRUE(Has(reversed.out, "31680.26 USD -> 8248.78 USD\n")) << reversed.out;
 
     const clitest::Ran summary = Matsel(
         {"compare", "--results", "a-summary.json", "--results", "c-summary.json", "--json"},
