@@ -116,10 +116,14 @@ bool WalHeader(const std::string& path) {
     return in.gcount() == sizeof header && header[18] == 2 && header[19] == 2;
 }
 
-// The first read of a connection: where SQLite finds out whether it can reach the
-// write-ahead log's index. Its primary result code.
-int FirstRead(sqlite3* db) {
-    return sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) & 0xff;
+// The first read of a connection, where SQLite finds out whether it can reach the write-ahead
+// log and its index: true when it cannot, because the folder refuses new files (a read-only
+// file system: the log or index cannot be opened; a folder this user may not write: SQLite
+// says the directory makes the database read-only).
+bool LogUnreachable(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    const int rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    return (rc & 0xff) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY;
 }
 
 // Opens path with flags and Harden's settings; null with the reason in *error.
@@ -170,7 +174,7 @@ std::string FileUri(const std::string& path, const std::string& query) {
 
 Handle OpenForReading(const std::string& path, int flags, std::string* error) {
     Handle db = OpenHardened(path, flags | SQLITE_OPEN_READONLY, error);
-    if (!db || FirstRead(db.get()) != SQLITE_CANTOPEN || !WalHeader(path)) return db;
+    if (!db || !LogUnreachable(db.get()) || !WalHeader(path)) return db;
     // The folder cannot hold the log's index. Without a log holding changes the file is
     // whole, and is read as it is.
     std::error_code ec;
