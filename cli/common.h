@@ -31,9 +31,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws RunRefused when WORKDIR/MSRESULT is there but this user cannot write it: the module
-// would open it read-only, fail its set-up and leave SQLite's -wal and -shm files beside it,
-// and the project store would have been rebuilt for nothing.
+// Throws RunRefused when WORKDIR/MSRESULT is there but this user cannot write it, or (POSIX)
+// cannot write the folder it lies in: the module would open it read-only, fail its set-up and
+// leave SQLite's -wal and -shm files beside it, and the project store would have been rebuilt
+// for nothing.
 void RefuseUnwritableResults(const std::string& workdir);
 
 // path made absolute against the current directory (unchanged when it already is).

@@ -46,8 +46,8 @@ void CheckMsresult(const std::string& db) {
 }
 
 // The host's reads give nothing both for a component without results and for a file they
-// cannot read (a read-only folder where its write-ahead index cannot be made, say): asked
-// only when nothing was found, so that an unreadable file is never shown as an empty one.
+// cannot read (cut short, or copied with a write-ahead log that cannot be read where it lies):
+// asked only when nothing was found, so that an unreadable file is never shown as an empty one.
 void CheckReadable(const std::string& db) {
     if (std::string problem = wb::DatabaseProblem(db); !problem.empty())
         throw wb::InputError(db, 0, "cannot be read: " + problem);

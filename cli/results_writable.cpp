@@ -19,16 +19,20 @@ void RefuseUnwritableResults(const std::string& workdir) {
     const std::string results = (fs::path(workdir) / "MSRESULT").string();
     std::error_code ec;
     if (!fs::is_regular_file(results, ec)) return;
+    std::string why;
 #if defined(_WIN32)
-    const bool writable = _access(results.c_str(), 2) == 0;
+    if (_access(results.c_str(), 2) != 0) why = std::strerror(errno);
 #else
-    const bool writable = access(results.c_str(), W_OK) == 0;
+    if (access(results.c_str(), W_OK) != 0)
+        why = std::strerror(errno);
+    else if (access(fs::path(workdir).c_str(), W_OK) != 0)
+        // SQLite writes it only where it can make its journal or its log's index beside it.
+        why = std::string("its folder cannot be written: ") + std::strerror(errno);
 #endif
-    if (writable) return;
+    if (why.empty()) return;
     throw RunRefused("the results database MSRESULT in " + workdir + " cannot be written (" +
-                     std::strerror(errno) +
-                     "): nothing was run; make it writable for this user or run in another "
-                     "--workdir");
+                     why + "): nothing was run; make it writable for this user or run in "
+                     "another --workdir");
 }
 
 }  // namespace cli

@@ -227,9 +227,8 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
     std::shared_ptr<Connection> conn(new Connection());
     conn->path_ = path;
     conn->read_only_ = mode == Mode::kReadOnly;
-    int flags = mode == Mode::kReadOnly    ? SQLITE_OPEN_READONLY
-                : mode == Mode::kReadWrite ? SQLITE_OPEN_READWRITE
-                                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = mode == Mode::kReadWrite ? SQLITE_OPEN_READWRITE
+                                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     // A link is refused before SQLite resolves it (it would open the file it points to).
     if (std::string link = SqliteFileLinkProblem(path); !link.empty()) return fail(link);
     if (mode == Mode::kCreateNew && FileExists(path)) {
@@ -238,19 +237,27 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
     }
     // One thread uses a connection at a time (the host's calls are on one thread), so SQLite's
     // own locking of each call is not needed.
-    int rc = sqlite3_open_v2(path.c_str(), &conn->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string why = conn->db_ ? sqlite::ErrorText(conn->db_) : sqlite3_errstr(rc);
-        return fail(why);
+    if (mode == Mode::kReadOnly) {
+        std::string why;
+        sqlite::Handle db = sqlite::OpenForReading(path, SQLITE_OPEN_NOMUTEX, &why);
+        if (!db) return fail(why);
+        conn->db_ = db.release();
+    } else {
+        int rc = sqlite3_open_v2(path.c_str(), &conn->db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string why = conn->db_ ? sqlite::ErrorText(conn->db_) : sqlite3_errstr(rc);
+            return fail(why);
+        }
+        // SQLite opens a file it may not write read-only without a word; read then, a
+        // database in WAL mode leaves -wal and -shm files behind that this connection cannot
+        // remove.
+        if (sqlite3_db_readonly(conn->db_, "main") == 1)
+            return fail("the file cannot be written by this user (" +
+                        std::string(std::strerror(EACCES)) + ")");
+        if (std::string why; !sqlite::Harden(conn->db_, &why)) return fail(why);
     }
-    // SQLite opens a file it may not write read-only without a word; read then, a database
-    // in WAL mode leaves -wal and -shm files behind that this connection cannot remove.
-    if (mode != Mode::kReadOnly && sqlite3_db_readonly(conn->db_, "main") == 1)
-        return fail("the file cannot be written by this user (" +
-                    std::string(std::strerror(EACCES)) + ")");
     sqlite3_extended_result_codes(conn->db_, 1);
     sqlite3_busy_timeout(conn->db_, kBusyTimeoutMs);
-    if (std::string why; !sqlite::Harden(conn->db_, &why)) return fail(why);
     // The link check again, now that the file is open: a link put there in between is caught.
     if (std::string link = LinkProblem(path); !link.empty()) return fail(link);
 
@@ -264,7 +271,7 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
                                " (SELECT COUNT(*) FROM sqlite_master)",
                                -1, &raw, nullptr) != SQLITE_OK)
             return fail(conn->LastError());
-        rc = sqlite3_step(raw);
+        const int rc = sqlite3_step(raw);
         if (rc == SQLITE_ROW) {
             application_id = sqlite3_column_int(raw, 0);
             version = sqlite3_column_int(raw, 1);
@@ -805,7 +812,12 @@ FileState Inspect(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return state;
     state.exists = true;
-    state.writable = ::access(path.c_str(), W_OK) == 0;
+    // SQLite writes a database only where it can make its journal or its log's index beside
+    // it: a file in a folder that cannot be written is read as a file that cannot be.
+    if (::access(path.c_str(), W_OK) == 0) {
+        const fs::path folder = fs::path(path).parent_path();
+        state.writable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+    }
     state.identity.device = static_cast<unsigned long long>(info.st_dev);
     state.identity.inode = static_cast<unsigned long long>(info.st_ino);
 #endif

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -105,7 +107,92 @@ bool SqliteOwn(const std::string& name, const std::string& type) {
     return type == "table" && (name == "sqlite_sequence" || name.rfind("sqlite_stat", 0) == 0);
 }
 
+// True when the file at path says it is a database in write-ahead-log mode (its header's
+// read and write format versions are 2).
+bool WalHeader(const std::string& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    char header[20] = {};
+    in.read(header, sizeof header);
+    return in.gcount() == sizeof header && header[18] == 2 && header[19] == 2;
+}
+
+// The first read of a connection, where SQLite finds out whether it can reach the write-ahead
+// log and its index: true when it cannot, because the folder refuses new files (a read-only
+// file system: the log or index cannot be opened; a folder this user may not write: SQLite
+// says the directory makes the database read-only).
+bool LogUnreachable(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    const int rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    return (rc & 0xff) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY;
+}
+
+// Opens path with flags and Harden's settings; null with the reason in *error.
+Handle OpenHardened(const std::string& name, int flags, std::string* error) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    Handle db(raw);
+    if (rc != SQLITE_OK) {
+        if (error) *error = db ? ErrorText(db.get()) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    if (!Harden(db.get(), error)) return nullptr;
+    return db;
+}
+
 }  // namespace
+
+void CloseConnection::operator()(sqlite3* db) const { sqlite3_close(db); }
+
+std::string FileUri(const std::string& path, const std::string& query) {
+    std::string name = path;
+#if defined(_WIN32)
+    for (char& c : name)
+        if (c == '\\') c = '/';
+#endif
+    std::string uri = "file:";
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    if (!name.empty() && name[0] == '/')
+        uri += "//";
+    else if (drive)
+        uri += "///";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9') || (byte != 0 && std::strchr("-._~/", byte)) ||
+            (drive && i == 1)) {
+            uri += name[i];
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        }
+    }
+    if (!query.empty()) uri += "?" + query;
+    return uri;
+}
+
+Handle OpenForReading(const std::string& path, int flags, std::string* error) {
+    Handle db = OpenHardened(path, flags | SQLITE_OPEN_READONLY, error);
+    if (!db || !LogUnreachable(db.get()) || !WalHeader(path)) return db;
+    // The folder cannot hold the log's index. Without a log holding changes the file is
+    // whole, and is read as it is.
+    std::error_code ec;
+    const std::string log = path + "-wal";
+    const bool logged = std::filesystem::exists(log, ec) || ec;
+    if (logged && (std::filesystem::file_size(log, ec) != 0 || ec)) {
+        if (error)
+            *error = "not closed cleanly: its write-ahead log " +
+                     std::filesystem::path(log).filename().string() +
+                     " holds committed changes, which SQLite reads only where it can write "
+                     "beside the file; open it in a folder that can be written (a copy of the "
+                     "folder with its -wal file)";
+        return nullptr;
+    }
+    db.reset();
+    return OpenHardened(FileUri(path, "mode=ro&immutable=1"),
+                        flags | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, error);
+}
 
 bool Harden(sqlite3* db, std::string* error) {
     // Defensive mode: no writes to the schema tables, no journal tricks, no shadow-table writes.

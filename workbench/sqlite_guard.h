@@ -3,16 +3,42 @@
 // only be read as data: SQLite's defensive mode, schema functions not trusted, triggers and
 // views never run, and no query running longer than a bound (a recursive query hangs nothing).
 // A file's schema is also compared with the one the workbench creates, and a file holding
-// anything else is refused with the name of the first object that is not ours.
+// anything else is refused with the name of the first object that is not ours. Every file the
+// workbench only reads is opened here (OpenForReading), so that a database in a folder that
+// cannot be written (a read-only share or copy) is read the same way everywhere.
 // Host-internal: never included by the module.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 struct sqlite3;
 
 namespace wb::sqlite {
+
+// An open connection, closed when dropped.
+struct CloseConnection {
+    void operator()(sqlite3* db) const;
+};
+using Handle = std::unique_ptr<sqlite3, CloseConnection>;
+
+// Opens the SQLite file at path for reading only, with Harden's settings; flags adds other
+// SQLITE_OPEN_* flags (SQLITE_OPEN_NOMUTEX). SQLite reads a database in write-ahead-log mode
+// only where it can make or use the shared index beside it (path-shm); in a folder that
+// cannot hold one, the file is opened as immutable instead (nothing is written, no lock is
+// taken) when no log of changes lies beside it (no path-wal, or an empty one: a database
+// closed cleanly has moved its log into the file). With a log that holds changes, it is
+// refused ("not closed cleanly ..."): the main file alone would lack committed changes.
+// Whether the file holds a database is left to the caller's first statement. Null on failure,
+// with the reason in *error when given.
+Handle OpenForReading(const std::string& path, int flags, std::string* error = nullptr);
+
+// The URI SQLite opens path by (with SQLITE_OPEN_URI): "file:" and the path with every byte
+// but letters, digits, "-._~/" and a drive's colon percent-escaped (blanks, '%', '?', '#',
+// ...); an absolute path after "file://" (a Windows one as "file:///C:/...", '\' as '/');
+// then "?" and query when query is not empty.
+std::string FileUri(const std::string& path, const std::string& query);
 
 // Applies the defensive settings and the query time bound to a freshly opened connection.
 // false (with SQLite's reason in *error) when SQLite refuses one of them.

@@ -13,13 +13,10 @@ namespace wb::trials {
 
 namespace {
 
-struct CloseDb {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
 struct Finalize {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
-using Db = std::unique_ptr<sqlite3, CloseDb>;
+using Db = wb::sqlite::Handle;
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 constexpr const char* kSchema =
@@ -61,17 +58,27 @@ std::string ColumnText(sqlite3_stmt* statement, int index) {
                 : std::string();
 }
 
-Db Open(const std::string& path, int flags) {
-    sqlite3* raw = nullptr;
+// Opens the file to write (creating it), or with write false to read it as every file the
+// workbench only reads is read (wb::sqlite::OpenForReading).
+Db Open(const std::string& path, bool write) {
     // Never through a link planted in the work directory (a link higher up the path is the
     // user's own choice of folder and is followed).
     if (std::string link = wb::SqliteFileLinkProblem(path); !link.empty())
         throw std::runtime_error(path + ": trial costs: " + link);
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-    Db db(raw);
-    if (rc != SQLITE_OK) Fail(path, db.get(), "open");
-    std::string refused;
-    if (!wb::sqlite::Harden(db.get(), &refused)) Fail(path, db.get(), "open: " + refused);
+    Db db;
+    if (write) {
+        sqlite3* raw = nullptr;
+        const int rc =
+            sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        db.reset(raw);
+        if (rc != SQLITE_OK) Fail(path, db.get(), "open");
+        std::string refused;
+        if (!wb::sqlite::Harden(db.get(), &refused)) Fail(path, db.get(), "open: " + refused);
+    } else {
+        std::string refused;
+        db = wb::sqlite::OpenForReading(path, 0, &refused);
+        if (!db) throw std::runtime_error(path + ": trial costs: cannot be read: " + refused);
+    }
     sqlite3_busy_timeout(db.get(), 2000);
     return db;
 }
@@ -124,7 +131,7 @@ Recording::Recording(const std::string& path, const std::string& component)
     if (g_open) throw std::runtime_error(path + ": trial costs: a recording is already open");
     state_->path = path;
     state_->component = component;
-    state_->db = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    state_->db = Open(path, true);
     sqlite3* db = state_->db.get();
     CheckVersion(path, db);
     Exec(path, db, "BEGIN IMMEDIATE");
@@ -185,7 +192,7 @@ std::vector<Trial> ReadTrials(const std::string& path, const std::string& compon
     std::vector<Trial> out;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return out;
-    Db db = Open(path, SQLITE_OPEN_READONLY);
+    Db db = Open(path, false);
     CheckVersion(path, db.get());
     Statement has = Prepare(path, db.get(),
                             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'trial'");

@@ -51,7 +51,10 @@ TEST(WorkDirectory, ReadOnlyWithEarlierResults) {
     const std::string results = faults::Dump(plant.Results());
     const std::string report = fixture::ReadFile(plant.Report());
     fs::permissions(plant.Work(), kReadOnlyDir);
-    ExpectSays(plant.Run({.unprivileged = true}), "MSRESULT in " + plant.Work() + " cannot be opened");
+    ExpectSays(plant.Run({.unprivileged = true}),
+               "MSRESULT in " + plant.Work() +
+                   " cannot be written (its folder cannot be written: Permission denied): "
+                   "nothing was run");
     EXPECT_EQ(faults::Dump(plant.Results()), results);
     EXPECT_EQ(fixture::ReadFile(plant.Report()), report);
     plant.ExpectDatabasesWhole();

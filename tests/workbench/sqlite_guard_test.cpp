@@ -1,11 +1,15 @@
 // What a database connection refuses whatever the file holds: a query running past the time
 // bound, a value longer than a database value may be (refused with its object and slot, never
-// stored as NULL), and a database path that is a symbolic link.
+// stored as NULL), and a database path that is a symbolic link; the URI a file is opened by
+// names that file whatever its folder is called.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "odb_store.h"
 #include "sqlite_guard.h"
@@ -81,6 +85,33 @@ TEST(SqliteGuard, ListEntryHoldingANulIsRefused) {
         EXPECT_NE(std::string(e.what()).find("slot \"L\" cannot be stored: a list entry holds a NUL"),
                   std::string::npos)
             << e.what();
+    }
+}
+
+// Opened by its URI with mode=ro (which never makes a file), each database is found: a folder
+// name that would end the path ('?', '#'), or change it ('%41', blanks) if left as it is.
+TEST(SqliteGuard, FileUriNamesTheFile) {
+    const std::vector<std::string> folders = {
+        "blank and %41", "percent %25 and %", "dots . and ~tilde",
+#if !defined(_WIN32)
+        "hash # and query ?x=1", "colon : and back\\slash",
+#endif
+    };
+    fixture::TempDir dir;
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directories(std::filesystem::path(dir.Path()) / folder);
+        const std::string path = (std::filesystem::path(dir.Path()) / folder / "DB").string();
+        ASSERT_TRUE(Connection::Open(path, Connection::Mode::kCreateNew));
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(wb::sqlite::FileUri(path, "mode=ro").c_str(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        // Closed by the SQLite this test links (on Windows not the one inside the workbench).
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+        ASSERT_EQ(rc, SQLITE_OK) << wb::sqlite::FileUri(path, "mode=ro");
+        EXPECT_EQ(sqlite3_exec(db.get(), "SELECT count(*) FROM objects", nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << wb::sqlite::FileUri(path, "mode=ro") << ": " << sqlite3_errmsg(db.get());
     }
 }
 
