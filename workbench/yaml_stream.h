@@ -6,9 +6,12 @@
 // that level is built as a small tree, with its lines, handed over and dropped. The levels
 // above it are reported as they go (keys with their lines), so memory is bounded by the largest
 // node at the stream level, not by the file.
-// Aliases are resolved here, by copying the anchored node; the text an alias adds is counted
-// and a document whose aliases expand past kMaxAliasExpansion bytes is refused with the line
-// of the alias that passed it. Host-internal.
+// Aliases are resolved here, by copying the anchored node (a container with an anchor is
+// built whole for that, and then handed over as if streamed); the text an alias adds is
+// counted as AliasExpansionBound counts it, and a document whose aliases expand past
+// kMaxAliasExpansion bytes is refused with the line of the alias that passed it. A broken text
+// (syntax, nesting, an alias of no anchor) is refused in yaml-cpp's words, as the readers of
+// yaml_document.h refuse it. Host-internal.
 #pragma once
 
 #include "yaml_alias_bound.h"
