@@ -604,7 +604,8 @@ StreamIndex ReadProject(std::istream& in, const std::string& source, ProjectSink
                         const StreamIndex* known_streams) {
     ProjectLoader loader(source, sink, known_streams);
     const bool document =
-        yamls::ReadOneDocument(in, source, "a project text holds one document", loader);
+        yamls::ReadOneDocument(in, source, "a project text holds one document", loader,
+                               yamls::Parser::kYamlCpp);
     // A read that failed part-way looks like the end of the text to the parser.
     if (in.bad()) throw InputError(source, 0, "cannot read the file");
     return loader.Finish(document);

@@ -393,9 +393,10 @@ bool ReadCppEvents(std::istream& in, const std::string& source,
 }  // namespace
 
 bool ReadOneDocument(std::istream& in, const std::string& source,
-                     const std::string& second_document_reason, Loader& loader) {
+                     const std::string& second_document_reason, Loader& loader,
+                     [[maybe_unused]] Parser parser) {
 #ifdef MATSEL_LIBYAML
-    if (LibyamlReads(in)) {
+    if (parser == Parser::kFastest && LibyamlReads(in)) {
         const std::istream::pos_type start = in.tellg();
         try {
             return ReadLibyamlEvents(in, source, second_document_reason, loader);
