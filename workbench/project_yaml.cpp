@@ -319,7 +319,7 @@ private:
                  kAreas, kName, kList };
 
     // The simulation case or an area: a mapping with a name and a list, read in parts. Its
-    // refusals by rank, as ReadPart's order: its keys, its name missing, its name, what lies
+    // refusals by rank, in the order they are given: its keys, its name missing, its name, what lies
     // in its list (or the list not being one).
     struct Part {
         int line = 0;
@@ -417,7 +417,7 @@ private:
             Try(part.inner, [&] { c_.Sequence(node, list_what); });
     }
 
-    // The refusal of a part once it is read, in ReadPart's order; what (for a missing name)
+    // The refusal of a part once it is read, by rank (see Part); what (for a missing name)
     // names it, twice tells whether its name is taken already.
     Refusal PartRefusal(const Part& part, const std::string& what, const std::string& twice) {
         if (part.keys) return part.keys;
