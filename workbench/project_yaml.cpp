@@ -319,8 +319,8 @@ private:
                  kAreas, kName, kList };
 
     // The simulation case or an area: a mapping with a name and a list, read in parts. Its
-    // refusals by rank, in the order they are given: its keys, its name missing, its name, what lies
-    // in its list (or the list not being one).
+    // refusals by rank, in the order they are given: its keys, its name missing, its name,
+    // what lies in its list (or the list not being one).
     struct Part {
         int line = 0;
         Value next = kNone;
