@@ -5,8 +5,11 @@
 // that one had resident before the exec.)
 //   bench_once --kb DIR --pristine DIR --work DIR --component NAME [--ok] --figures FILE
 //   bench_once --load YAML_DIR --work DIR --figures FILE
+//   bench_once --plant PLANT.yaml --work DIR --figures FILE
 // The second form loads every <DB>.yaml of YAML_DIR into DIR as `matsel odb load` does and
-// reports the time of the whole load, its peak memory and the size of the text.
+// reports the time of the whole load, its peak memory and the size of the text. The third
+// builds the project store DIR/plant.project from the plant text as `matsel run` does (the
+// file read as a stream) and reports the same of that.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "module.h"
@@ -52,10 +56,33 @@ int Load(const std::string& yaml_dir, const std::string& out_dir, const std::str
         return 1;
     }
 }
+// The project store of a plant text, as matsel builds it before a run.
+int LoadPlant(const std::string& plant, const std::string& out_dir, const std::string& figures) {
+    namespace fs = std::filesystem;
+    try {
+        fs::create_directories(out_dir);
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            std::ifstream in(plant, std::ios::binary);
+            if (!in) throw std::runtime_error("cannot read " + plant);
+            wb::ProjectStore::FromYaml(in, plant, (fs::path(out_dir) / "plant.project").string());
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        bench::Figures out;
+        out.Set("project_load.seconds", std::chrono::duration<double>(t1 - t0).count());
+        out.Set("project_load.vm_hwm_mb", HighWaterMark());
+        out.Set("project_load.yaml_mb", static_cast<double>(fs::file_size(plant)) / (1024.0 * 1024.0));
+        if (!figures.empty()) out.Save(figures);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_once: %s\n", e.what());
+        return 1;
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string kb, pristine, work, component, figures, load;
+    std::string kb, pristine, work, component, figures, load, plant_text;
     bool ok = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -65,6 +92,7 @@ int main(int argc, char** argv) {
                               : arg == "--component" ? &component
                               : arg == "--figures"   ? &figures
                               : arg == "--load"      ? &load
+                              : arg == "--plant"     ? &plant_text
                                                      : nullptr;
         if (arg == "--ok") {
             ok = true;
@@ -76,11 +104,13 @@ int main(int argc, char** argv) {
         }
     }
     if (!load.empty() && !work.empty()) return Load(load, work, figures);
+    if (!plant_text.empty() && !work.empty()) return LoadPlant(plant_text, work, figures);
     if (kb.empty() || pristine.empty() || work.empty() || component.empty()) {
         std::fprintf(stderr,
                      "usage: bench_once --kb DIR --pristine DIR --work DIR --component NAME "
                      "[--ok] [--figures FILE]\n"
-                     "       bench_once --load YAML_DIR --work DIR [--figures FILE]\n");
+                     "       bench_once --load YAML_DIR --work DIR [--figures FILE]\n"
+                     "       bench_once --plant PLANT.yaml --work DIR [--figures FILE]\n");
         return 2;
     }
     try {

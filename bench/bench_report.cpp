@@ -210,6 +210,9 @@ int main(int argc, char** argv) {
     row("run_us_per_read.n10000", "run time per read, N = 10,000 (fastest run)", 1, "us");
     row("run_us_per_read.n100000", "run time per read, N = 100,000 (fastest run)", 1, "us");
     row("load_100000_yaml_mb", "YAML text of the N = 100,000 load", 1, "MB");
+    row("project_load_mb", "peak memory, store of a 20,000-component plant", 1, "MB");
+    row("project_load.yaml_mb", "its YAML text", 1, "MB");
+    row("project_load.seconds", "its load (own process)", 1, "s");
     row("host_calls.n1000.total", "host calls of one run at N = 1,000", 1, "");
     row("trials_1000.optimisation_seconds", "the 1,000-trial optimisation", 1, "s");
     row("trials_1000.evaluate_seconds", "of which evaluations", 1, "s");

@@ -38,6 +38,7 @@ constexpr int kPlantMaterials = 100;
 constexpr int kScaleSizes[] = {100, 1000, 5000, 10000, 100000};
 constexpr int kLargestScale = 100000;
 constexpr int kLoadMaterials = 100000;
+constexpr int kProjectLoadComponents = 20000;
 
 const bench::Module& TheModule() {
     static bench::Module module;
@@ -236,6 +237,38 @@ void LargeLoad() {
                  load.Get("load.yaml_mb"), load.Get("load.seconds"), load.Get("load.vm_hwm_mb"));
 }
 
+// The project store of a plant of kProjectLoadComponents components built from its text (a
+// file read as a stream, as `matsel run` reads it), in a process of its own (bench_once
+// --plant) for its time and its peak memory.
+void ProjectLoad() {
+    bench::KbOptions options = bench::ScalingOptions(kPlantMaterials);
+    options.components = kProjectLoadComponents;
+    const fs::path kb = bench::EnsureKb(options);
+    const std::string figures = (fs::path(bench::WorkDir()) / "project-load.figures").string();
+    std::error_code ec;
+    fs::remove(figures, ec);
+    const fs::path out = fs::path(bench::WorkDir()) / "runs" / "project-load";
+    fs::remove_all(out, ec);
+    const std::string program = (fs::path(bench::BinDir()) / "bench_once").string();
+    bench::ChildResult child = bench::Spawn(
+        {program, "--plant", (kb / "plant.yaml").string(), "--work", out.string(), "--figures",
+         figures},
+        bench::WorkDir(), (fs::path(bench::WorkDir()) / "project-load.log").string());
+    fs::remove_all(out, ec);
+    if (child.exit_code != 0) {
+        std::fprintf(stderr, "bench_matsel: the project load failed (see project-load.log)\n");
+        return;
+    }
+    bench::Figures load;
+    if (!load.Load(figures)) return;
+    for (const auto& [key, value] : load.Values()) g_figures.Set(key, value);
+    if (load.Has("project_load.vm_hwm_mb"))
+        g_figures.Set("project_load_mb", load.Get("project_load.vm_hwm_mb"));
+    std::fprintf(stderr, "bench_matsel: project store of %d components from %.0f MB of YAML: %.2f s, peak %.0f MB\n",
+                 kProjectLoadComponents, load.Get("project_load.yaml_mb"),
+                 load.Get("project_load.seconds"), load.Get("project_load.vm_hwm_mb"));
+}
+
 void WholePlant() {
     const std::string matsel = (fs::path(bench::BinDir()) / "matsel").string();
     if (!fs::exists(matsel)) {
@@ -378,6 +411,7 @@ int main(int argc, char** argv) {
     if (external) {
         PeakMemory();
         LargeLoad();
+        ProjectLoad();
         WholePlant();
     }
     benchmark::Shutdown();

@@ -33,11 +33,16 @@ std::string Absolute(const std::string& path) {
     return ec ? path : absolute.lexically_normal().string();
 }
 
-std::string ReadTextFile(const std::string& path) {
+std::ifstream OpenTextFile(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) throw wb::InputError(path, 0, "is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw wb::InputError(path, 0, "cannot read the file (does it exist?)");
+    return in;
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in = OpenTextFile(path);
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw wb::InputError(path, 0, "cannot read the file");

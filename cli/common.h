@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ std::string Absolute(const std::string& path);
 
 // The whole file; throws wb::InputError naming the file when it cannot be read.
 std::string ReadTextFile(const std::string& path);
+// The file opened to be read as a stream, at its start; throws as ReadTextFile does when it
+// cannot be opened.
+std::ifstream OpenTextFile(const std::string& path);
 
 // Eight hex digits from the system's random device: the part of a temporary or staging name
 // that no other process guesses.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -54,7 +55,8 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     host.Reset();
     // Every input is checked before anything is written: the project text and its component
     // names, then the knowledge base (built all or nothing), and only then the store.
-    std::string text;
+    // The project text is read as a stream, twice (its check, then its store), never whole.
+    std::ifstream text;
     if (IsSqliteFile(project_path)) {
         store_path_ = project_path;
         store_ = wb::ProjectStore::Open(project_path);
@@ -65,7 +67,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
         if (fs::equivalent(store_path_, project_path, ec))
             throw wb::InputError(project, 0, "the project text would be replaced by its store");
         RefuseLink(store_path_);
-        text = ReadTextFile(project_path);
+        text = OpenTextFile(project_path);
         const std::vector<std::string> known = wb::ProjectStore::CheckYaml(text, project);
         for (const std::string& name : components)
             if (std::find(known.begin(), known.end(), name) == known.end())
@@ -73,6 +75,8 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
     }
     kb_ = PrepareKnowledgeBase(Absolute(options.kb), workdir_);
     if (!store_) {
+        text.clear();
+        text.seekg(0);
         store_ = wb::ProjectStore::FromYaml(text, project, store_path_);
         built_ = true;
         for (const std::string& name : components) CheckComponent(name);

@@ -571,6 +571,11 @@ bool ProjectDb::Remove(std::int64_t id) {
     return sqlite3_changes(db_) > 0;
 }
 
+void ProjectDb::Rename(std::int64_t id, const std::string& name) {
+    Forget();  // the remembered answers for both names change
+    Prepare("UPDATE objects SET name = ? WHERE id = ?").Bind(1, name).Bind(2, id).Run();
+}
+
 bool ProjectDb::ReadSlot(std::int64_t object, const std::string& slot, SlotValue& value) {
     std::int64_t slot_id = 0;
     {

@@ -204,6 +204,8 @@ public:
     std::int64_t Insert(const ObjectRow& row);
     // Removes the object and everything under it (the caller holds a transaction).
     bool Remove(std::int64_t id);
+    // Gives the object another name (the caller holds a transaction).
+    void Rename(std::int64_t id, const std::string& name);
 
     // Slots (writes: the caller holds a transaction).
     bool ReadSlot(std::int64_t object, const std::string& slot, SlotValue& value);

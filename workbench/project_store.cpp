@@ -5,6 +5,7 @@
 // description folder, and each folder name is new, so the rename switches both at once.
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 #include "host/qv_odb.h"
 #include "odb_store.h"
@@ -96,68 +97,230 @@ void WriteDescription(const fs::path& path, const SlotList& slots) {
     }
 }
 
-// Writes the model into the new store at store and the descriptions into desc_dir.
-void Build(const project::ProjectDef& def, const fs::path& store, const fs::path& desc_dir) {
-    std::shared_ptr<ProjectDb> db =
-        ProjectDb::Create(store.string(), def.name, def.unit_system, desc_dir.filename().string());
-    std::vector<std::pair<std::string, const SlotList*>> descriptions;
-    {
-        ProjectDb::Transaction tx(*db);
-        const std::int64_t project = db->ProjectId();
-        ObjectRow criteria;
-        criteria.class_code = project::kClassCriteria;
-        criteria.parent = project;
-        criteria.name = "Global";
-        WriteSlots(*db, db->Insert(criteria), def.criteria);
-        WriteSlots(*db, db->Children(project, project::kClassConfig).front().id, def.config);
-        for (const project::StreamDef& stream : def.streams) {
+// Writes what a reading of the project text hands over into a new store, with the
+// component descriptions in a new folder, inside one transaction that Finish commits. The
+// objects go in as they come while the text keeps the store's order (streams, then the
+// simulation case, then the areas, with the project's name and unit system before the first of
+// them); a text in another order is marked OutOfOrder and built again by a StoreWriter that
+// is given the header (Preset) and reads the text once per kind of object (Only). A failed
+// write is kept (Failure) and nothing more is written; the caller removes the files.
+class StoreWriter : public project::ProjectSink {
+public:
+    StoreWriter(fs::path store, fs::path desc_dir)
+        : store_(std::move(store)), desc_dir_(std::move(desc_dir)) {}
+
+    void Preset(const std::string& name, int unit_system) {
+        name_ = name;
+        unit_system_ = unit_system;
+        preset_ = true;
+    }
+    // Writes only the objects of one kind: 1 streams, 2 the simulation case, 3 areas.
+    void Only(int rank) { only_ = rank; }
+
+    bool OutOfOrder() const { return out_of_order_; }
+    const std::string& Failure() const { return failure_; }
+    const std::string& Name() const { return name_; }
+    int UnitSystem() const { return unit_system_; }
+
+    // Commits the store and closes it (the store is made now when no object made it yet).
+    void Finish() {
+        Db();
+        tx_->Commit();
+        tx_.reset();
+        db_.reset();
+    }
+    // Rolls back what Finish did not commit and closes the store.
+    void Close() {
+        tx_.reset();
+        db_.reset();
+    }
+
+    void Project(const std::string& name) override {
+        if (preset_) return;
+        if (db_) out_of_order_ = true;
+        name_ = name;
+    }
+    void UnitSystem(int unit_system) override {
+        if (preset_) return;
+        if (db_) out_of_order_ = true;
+        unit_system_ = unit_system;
+    }
+    void Criteria(SlotList&& slots) override {
+        if (only_ <= 1) Write([&] { HoldOrWrite(criteria_, criteria_id_, std::move(slots)); });
+    }
+    void Config(SlotList&& slots) override {
+        if (only_ <= 1) Write([&] { HoldOrWrite(config_, config_id_, std::move(slots)); });
+    }
+    void Stream(project::StreamDef&& stream) override {
+        if (!Takes(1)) return;
+        Write([&] {
+            ProjectDb& db = Db();
             ObjectRow row;
             row.class_code = stream.type;
-            row.parent = project;
+            row.parent = db.ProjectId();
             row.name = stream.name;
             row.line_name = stream.line_name;
-            WriteSlots(*db, db->Insert(row), stream.slots);
-        }
-        if (def.simulation_case) {
-            ObjectRow sim;
-            sim.class_code = project::kClassSimCase;
-            sim.parent = project;
-            sim.name = def.simulation_case->name;
-            std::int64_t sim_id = db->Insert(sim);
-            for (const project::SimObjectDef& object : def.simulation_case->objects) {
-                ObjectRow row;
-                row.class_code = object.class_code;
-                row.parent = sim_id;
-                row.name = object.name;
-                WriteSlots(*db, db->Insert(row), object.slots);
-            }
-        }
-        for (const project::AreaDef& area : def.areas) {
-            ObjectRow area_row;
-            area_row.class_code = project::kClassArea;
-            area_row.parent = project;
-            area_row.name = area.name;
-            std::int64_t area_id = db->Insert(area_row);
-            for (const project::ComponentDef& component : area.components) {
-                ObjectRow row;
-                row.class_code = project::kClassItem;
-                row.parent = area_id;
-                row.name = component.name;
-                row.category = component.category;
-                row.item_type = component.item_type;
-                row.description = DescriptionFile(descriptions.size() + 1, component.name);
-                std::int64_t id = db->Insert(row);
-                WriteSlots(*db, id, component.slots);
-                for (const project::ConnectorRow& connector : component.connectors)
-                    db->AddConnector(id, connector);
-                descriptions.emplace_back(row.description, &component.description);
-            }
-        }
-        tx.Commit();
+            WriteSlots(db, db.Insert(row), stream.slots);
+        });
     }
-    fs::create_directory(desc_dir);
-    for (const auto& [file, slots] : descriptions) WriteDescription(desc_dir / file, *slots);
-}
+    void SimObject(const std::string& case_name, project::SimObjectDef&& object) override {
+        if (!Takes(2)) return;
+        Write([&] {
+            ObjectRow row;
+            row.class_code = object.class_code;
+            row.parent = ParentId(sim_, project::kClassSimCase, case_name);
+            row.name = object.name;
+            WriteSlots(*db_, db_->Insert(row), object.slots);
+        });
+    }
+    void SimCaseEnd(const std::string& name) override {
+        if (Takes(2)) Write([&] { Named(sim_, project::kClassSimCase, name); });
+    }
+    void Component(const std::string& area_name, project::ComponentDef&& component) override {
+        if (!Takes(3)) return;
+        Write([&] {
+            ObjectRow row;
+            row.class_code = project::kClassItem;
+            row.parent = ParentId(area_, project::kClassArea, area_name);
+            row.name = component.name;
+            row.category = component.category;
+            row.item_type = component.item_type;
+            row.description = DescriptionFile(++descriptions_, component.name);
+            std::int64_t id = db_->Insert(row);
+            WriteSlots(*db_, id, component.slots);
+            for (const project::ConnectorRow& connector : component.connectors)
+                db_->AddConnector(id, connector);
+            WriteDescription(desc_dir_ / row.description, component.description);
+        });
+    }
+    void AreaEnd(const std::string& name) override {
+        if (Takes(3)) Write([&] { Named(area_, project::kClassArea, name); });
+    }
+
+private:
+    // The simulation case or the area being written: its row, made with its objects' first
+    // or at its end; until its name is known it bears a name no text can give (a control
+    // character), renamed at its end.
+    struct Container {
+        std::int64_t id = 0;
+        bool named = false;
+    };
+
+    // Whether an object of that rank is written now; one that comes after a later rank marks
+    // the text out of order.
+    bool Takes(int rank) {
+        if (!failure_.empty() || out_of_order_) return false;
+        if (only_) return rank == only_;
+        if (rank < rank_) {
+            out_of_order_ = true;
+            return false;
+        }
+        rank_ = rank;
+        return true;
+    }
+
+    template <typename Step>
+    void Write(Step&& step) {
+        if (!failure_.empty()) return;
+        try {
+            step();
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+            if (failure_.empty()) failure_ = "a write failed";
+        }
+    }
+
+    // The store, made on first use: schema, project, configuration record, criteria section
+    // and the description folder; slots held until then are written.
+    ProjectDb& Db() {
+        if (db_) return *db_;
+        db_ = ProjectDb::Create(store_.string(), name_, unit_system_, desc_dir_.filename().string());
+        tx_ = std::make_unique<ProjectDb::Transaction>(*db_);
+        ObjectRow criteria;
+        criteria.class_code = project::kClassCriteria;
+        criteria.parent = db_->ProjectId();
+        criteria.name = "Global";
+        criteria_id_ = db_->Insert(criteria);
+        config_id_ = db_->Children(db_->ProjectId(), project::kClassConfig).front().id;
+        WriteSlots(*db_, criteria_id_, criteria_);
+        WriteSlots(*db_, config_id_, config_);
+        criteria_.clear();
+        config_.clear();
+        fs::create_directory(desc_dir_);
+        return *db_;
+    }
+
+    void HoldOrWrite(SlotList& held, const std::int64_t& id, SlotList&& slots) {
+        if (!db_) {
+            held = std::move(slots);
+            return;
+        }
+        WriteSlots(*db_, id, slots);
+    }
+
+    std::int64_t ParentId(Container& parent, int class_code, const std::string& name) {
+        ProjectDb& db = Db();
+        if (parent.id) return parent.id;
+        ObjectRow row;
+        row.class_code = class_code;
+        row.parent = db.ProjectId();
+        parent.named = !name.empty();
+        row.name = parent.named ? name : "\x01" + std::to_string(++unnamed_);
+        parent.id = db.Insert(row);
+        return parent.id;
+    }
+
+    // The end of the simulation case or an area: its row gets its name; the next area is new.
+    void Named(Container& parent, int class_code, const std::string& name) {
+        const std::int64_t id = ParentId(parent, class_code, name);
+        if (!parent.named) db_->Rename(id, name);
+        parent = {};
+    }
+
+    fs::path store_, desc_dir_;
+    std::shared_ptr<ProjectDb> db_;
+    std::unique_ptr<ProjectDb::Transaction> tx_;
+    std::string name_;
+    int unit_system_ = 0;
+    bool preset_ = false;
+    int only_ = 0;
+    int rank_ = 0;
+    bool out_of_order_ = false;
+    std::string failure_;
+    SlotList criteria_, config_;  // until the store is made
+    std::int64_t criteria_id_ = 0, config_id_ = 0;
+    Container sim_, area_;
+    std::size_t descriptions_ = 0;
+    int unnamed_ = 0;
+};
+
+// The component names a reading hands over, area by area.
+class NameList : public project::ProjectSink {
+public:
+    std::vector<std::string> names;
+    void Project(const std::string&) override {}
+    void UnitSystem(int) override {}
+    void Criteria(SlotList&&) override {}
+    void Config(SlotList&&) override {}
+    void Stream(project::StreamDef&&) override {}
+    void SimObject(const std::string&, project::SimObjectDef&&) override {}
+    void SimCaseEnd(const std::string&) override {}
+    void Component(const std::string&, project::ComponentDef&& component) override {
+        names.push_back(std::move(component.name));
+    }
+    void AreaEnd(const std::string&) override {}
+};
+
+// The temporary store and description folder of one build beside the store.
+struct BuildFiles {
+    fs::path temp, desc_dir;
+    explicit BuildFiles(const fs::path& store) {
+        const std::string token = RandomToken();
+        temp = store.parent_path() / (store.filename().string() + ".tmp-" + token);
+        desc_dir = store.parent_path() / (store.filename().string() + ".desc-" + token);
+    }
+    void Remove() const;
+};
 
 // The description folder an existing store names, or "" (no store there, not one, or a
 // name that is not one of ours: only our own folders are ever removed).
@@ -180,6 +343,13 @@ void RemoveFolder(const fs::path& dir) {
     fs::remove_all(dir, ec);
 }
 
+void BuildFiles::Remove() const {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    fs::remove(temp.string() + "-journal", ec);
+    RemoveFolder(desc_dir);
+}
+
 }  // namespace
 
 struct ProjectStore::State {
@@ -196,38 +366,72 @@ ProjectStore::~ProjectStore() = default;
 std::unique_ptr<ProjectStore> ProjectStore::FromYaml(const std::string& yaml_text,
                                                      const std::string& source,
                                                      const std::string& store_path) {
-    project::ProjectDef def = project::ParseProject(yaml_text, source);
+    std::istringstream in(yaml_text);
+    return FromYaml(in, source, store_path);
+}
+
+std::unique_ptr<ProjectStore> ProjectStore::FromYaml(std::istream& in, const std::string& source,
+                                                     const std::string& store_path) {
     const fs::path store = fs::absolute(store_path);
-    const std::string token = RandomToken();
-    const fs::path temp = store.parent_path() / (store.filename().string() + ".tmp-" + token);
-    const fs::path desc_dir = store.parent_path() / (store.filename().string() + ".desc-" + token);
     const std::string old_dir = OldDescriptionDir(store);
-    auto discard = [&] {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        fs::remove(temp.string() + "-journal", ec);
-        RemoveFolder(desc_dir);
+    const std::istream::pos_type start = in.tellg();
+    BuildFiles files(store);
+    auto writer = std::make_unique<StoreWriter>(files.temp, files.desc_dir);
+    // Removes what the build wrote, on every way out but the last rename.
+    struct Discard {
+        std::unique_ptr<StoreWriter>& writer;
+        BuildFiles& files;
+        bool keep = false;
+        ~Discard() {
+            if (keep) return;
+            writer->Close();
+            files.Remove();
+        }
+    } discard{writer, files};
+    auto failed = [&](const std::string& why) {
+        return InputError(store_path, 0, "cannot build the project store: " + why);
     };
-    try {
-        Build(def, temp, desc_dir);
-        ReplaceFile(temp, store);
-    } catch (const std::exception& e) {
-        discard();
-        throw InputError(store_path, 0, std::string("cannot build the project store: ") + e.what());
+    const project::StreamIndex streams = project::ReadProject(in, source, *writer);
+    if (!writer->Failure().empty()) throw failed(writer->Failure());
+    if (writer->OutOfOrder()) {
+        // Built again, the objects of each kind from a reading of their own.
+        writer->Close();
+        files.Remove();
+        files = BuildFiles(store);
+        auto again = std::make_unique<StoreWriter>(files.temp, files.desc_dir);
+        again->Preset(writer->Name(), writer->UnitSystem());
+        writer = std::move(again);
+        for (int rank = 1; rank <= 3; ++rank) {
+            in.clear();
+            in.seekg(start);
+            if (!in) throw InputError(source, 0, "cannot read the file again");
+            writer->Only(rank);
+            project::ReadProject(in, source, *writer, &streams);
+            if (!writer->Failure().empty()) throw failed(writer->Failure());
+        }
     }
-    if (!old_dir.empty() && old_dir != desc_dir.filename().string())
+    try {
+        writer->Finish();
+        ReplaceFile(files.temp, store);
+    } catch (const std::exception& e) {
+        throw failed(e.what());
+    }
+    discard.keep = true;
+    if (!old_dir.empty() && old_dir != files.desc_dir.filename().string())
         RemoveFolder(store.parent_path() / old_dir);
     return Open(store_path);
 }
 
 std::vector<std::string> ProjectStore::CheckYaml(const std::string& yaml_text,
                                                  const std::string& source) {
-    const project::ProjectDef parsed = project::ParseProject(yaml_text, source);
-    std::vector<std::string> names;
-    for (const project::AreaDef& area : parsed.areas)
-        for (const project::ComponentDef& component : area.components)
-            names.push_back(component.name);
-    return names;
+    std::istringstream in(yaml_text);
+    return CheckYaml(in, source);
+}
+
+std::vector<std::string> ProjectStore::CheckYaml(std::istream& in, const std::string& source) {
+    NameList list;
+    project::ReadProject(in, source, list);
+    return std::move(list.names);
 }
 
 std::unique_ptr<ProjectStore> ProjectStore::Open(const std::string& store_path) {

@@ -1,6 +1,7 @@
-// The project's YAML text form, read into a plain model that the project store is then built
-// from. Reading checks everything first (keys, forms, names, references), so that a refused
-// text never leaves a half-built store behind. Host-internal.
+// The project's YAML text form, read as a stream: each stream, simulation case object and
+// component is built, checked and handed to a sink as soon as its text is complete, then
+// dropped, so memory holds one of them at a time (and the names, for the checks across them).
+// Host-internal.
 //
 //   project: NAME                      required
 //   unit_system: N                     0 inch-pound (default), non-zero metric
@@ -13,10 +14,17 @@
 //
 // A VALUE is a scalar (always text, even 20 or No), {number: N, units: U} (units optional)
 // or a list of scalars. Any other key or form is refused with the file, line and reason.
+// Refusals come in the order a reader of the whole document would give them: the text's
+// syntax (and a second document) first, then the project's keys, its name, then its parts in
+// the text's order, then the connectors' streams. A refused text is read to its end for that,
+// and nothing is handed over after the first refusal is found, so a sink that writes must
+// write all or nothing.
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "project_db.h"
@@ -36,36 +44,45 @@ struct SimObjectDef {
     SlotList slots;
 };
 
-struct SimCaseDef {
-    std::string name;
-    std::vector<SimObjectDef> objects;
-};
-
 struct ComponentDef {
     std::string name;
     std::optional<std::string> category;
     std::optional<std::string> item_type;
     SlotList slots;
     SlotList description;
+    // A connector to a stream carries the stream's object name and type once the stream is
+    // known; a stream that comes later in the text leaves them empty.
     std::vector<ConnectorRow> connectors;
 };
 
-struct AreaDef {
-    std::string name;
-    std::vector<ComponentDef> components;
+// What a reading hands on, in the text's order. The name of the simulation case or of an
+// area may follow its objects or components in the text: they arrive with the name known so
+// far ("" when not yet), and the name is final at SimCaseEnd or AreaEnd.
+class ProjectSink {
+  public:
+    virtual ~ProjectSink() = default;
+    virtual void Project(const std::string& name) = 0;
+    virtual void UnitSystem(int unit_system) = 0;
+    virtual void Criteria(SlotList&& slots) = 0;
+    virtual void Config(SlotList&& slots) = 0;
+    virtual void Stream(StreamDef&& stream) = 0;
+    virtual void SimObject(const std::string& case_name, SimObjectDef&& object) = 0;
+    virtual void SimCaseEnd(const std::string& name) = 0;
+    virtual void Component(const std::string& area_name, ComponentDef&& component) = 0;
+    virtual void AreaEnd(const std::string& name) = 0;
 };
 
-struct ProjectDef {
+// A stream as a connector finds it, by its name or its line name.
+struct StreamEnd {
     std::string name;
-    int unit_system = 0;
-    SlotList criteria;
-    SlotList config;
-    std::vector<StreamDef> streams;
-    std::optional<SimCaseDef> simulation_case;
-    std::vector<AreaDef> areas;
+    int type = 0;
 };
+using StreamIndex = std::unordered_map<std::string, StreamEnd>;
 
-// Reads a project text; source names it in errors. Throws wb::InputError.
-ProjectDef ParseProject(const std::string& text, const std::string& source);
+// Reads a project text from in through sink; source names it in errors. Throws
+// wb::InputError. Gives the streams by name and line name. known_streams, when given (from an
+// earlier reading of the same text), resolves connectors whose stream comes later in the text.
+StreamIndex ReadProject(std::istream& in, const std::string& source, ProjectSink& sink,
+                        const StreamIndex* known_streams = nullptr);
 
 }  // namespace wb::project

@@ -5,6 +5,7 @@
 // module can be called on it. One host state per process, as in a real host.
 #pragma once
 
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -132,10 +133,17 @@ public:
     static std::unique_ptr<ProjectStore> FromYaml(const std::string& yaml_text,
                                                   const std::string& source,
                                                   const std::string& store_path);
+    // The same from a text read as a stream (a file), which memory never holds whole: the
+    // store is written part by part as the text is read. in must be seekable: a text whose
+    // parts are not in the order the store keeps (streams, simulation case, areas) is read
+    // again for each of them.
+    static std::unique_ptr<ProjectStore> FromYaml(std::istream& in, const std::string& source,
+                                                  const std::string& store_path);
     // Reads a project text as FromYaml does and throws its InputError, writing nothing; gives
     // the names of its components, area by area in the text's order.
     static std::vector<std::string> CheckYaml(const std::string& yaml_text,
                                               const std::string& source);
+    static std::vector<std::string> CheckYaml(std::istream& in, const std::string& source);
     // Opens an existing store; throws InputError when it is not one.
     static std::unique_ptr<ProjectStore> Open(const std::string& store_path);
     ~ProjectStore();

@@ -9,8 +9,7 @@ namespace wb {
 
 namespace {
 
-// What a node costs besides its text: about what a separator and an indent take when written.
-constexpr std::uint64_t kNodeCost = 8;
+constexpr std::uint64_t kNodeCost = AliasExpansionBound::kNodeCost;
 
 std::string Megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 

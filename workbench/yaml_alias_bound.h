@@ -29,6 +29,9 @@ class AliasExpansionBound {
     // What aliases may add to one document: far above any knowledge base or plant written by
     // hand, far below what would exhaust memory once copied into a store.
     static constexpr std::uint64_t kDefaultLimit = 64ull << 20;
+    // What a node costs besides its text: about what a separator and an indent take when
+    // written. Every counter of alias expansion counts nodes so (the streaming reader too).
+    static constexpr std::uint64_t kNodeCost = 8;
 
     // source names the document in errors (its file).
     explicit AliasExpansionBound(std::string source, std::uint64_t limit = kDefaultLimit);

@@ -58,16 +58,28 @@ int LineOf(const YAML::Mark& mark) { return mark.line >= 0 ? mark.line + 1 : 0; 
 
 }  // namespace
 
-bool LoadOneDocument(const std::string& text, const std::string& source,
-                     const std::string& second_document_reason, YAML::Node& document) {
+bool CheckOneDocument(std::istream& in, const std::string& source,
+                      const std::string& second_document_reason) {
     try {
-        std::istringstream in(text);
         YAML::Parser parser(in);
         DocumentStarts starts(source);
         if (!parser.HandleNextDocument(starts)) return false;
         if (parser.HandleNextDocument(starts))
             throw InputError(source, starts.last_line >= 0 ? starts.last_line + 1 : 0,
                              second_document_reason);
+        return true;
+    } catch (const YAML::DeepRecursion& e) {
+        throw InputError(source, LineOf(e.mark), NestedTooDeeplyReason(std::to_string(e.depth())));
+    } catch (const YAML::Exception& e) {
+        throw InputError(source, LineOf(e.mark), e.msg);
+    }
+}
+
+bool LoadOneDocument(const std::string& text, const std::string& source,
+                     const std::string& second_document_reason, YAML::Node& document) {
+    std::istringstream in(text);
+    if (!CheckOneDocument(in, source, second_document_reason)) return false;
+    try {
         document = YAML::Load(text);
         return true;
     } catch (const YAML::DeepRecursion& e) {

@@ -5,12 +5,15 @@
 // document or the rest of such a broken text. This reads the text's events for at most two
 // documents first, so a text holding more than one document, or text that does not belong
 // to the first, is refused with its line; so is a document whose aliases would copy more than
-// AliasExpansionBound allows. Every reader of YAML goes through it: the workbench's loaders and
-// the command line's (plant checks, positions, edits), linked as the static workbench_yaml.
+// AliasExpansionBound allows. The command line's readers of YAML (plant checks, positions,
+// edits) go through it, linked as the static workbench_yaml; the workbench's streamed loaders
+// (yaml_stream.h) take their refusals of a broken text from CheckOneDocument, so that both
+// word a refusal alike.
 #pragma once
 
 #include <yaml-cpp/yaml.h>
 
+#include <istream>
 #include <string>
 
 namespace wb {
@@ -20,5 +23,11 @@ namespace wb {
 // second document or left-over text with second_document_reason.
 bool LoadOneDocument(const std::string& text, const std::string& source,
                      const std::string& second_document_reason, YAML::Node& document);
+
+// The checks LoadOneDocument makes before it builds the document, over the text of in from
+// where it stands, building nothing: gives false for no document, true for one, and throws
+// as LoadOneDocument does (syntax, nesting, aliases, a second document).
+bool CheckOneDocument(std::istream& in, const std::string& source,
+                      const std::string& second_document_reason);
 
 }  // namespace wb

@@ -1,6 +1,7 @@
 #include "yaml_stream.h"
 
 #include "yaml_alias_bound.h"
+#include "yaml_document.h"
 
 #ifdef MATSEL_LIBYAML
 #include <yaml.h>
@@ -19,24 +20,35 @@ namespace wb::yamls {
 
 namespace {
 
+// What the node adds when an alias copies it, counted as AliasExpansionBound counts.
 std::size_t SizeOf(const Tree& tree) {
-    std::size_t size = tree.text.size() + 32;
+    std::size_t size = tree.text.size() + AliasExpansionBound::kNodeCost;
     for (const Tree& item : tree.items) size += SizeOf(item);
     return size;
 }
 
+// A refusal of the text itself (its syntax, its nesting, an alias of no anchor), which the
+// parsers word each in their own way; see ReadOneDocument.
+struct ParserRefusal {
+    InputError error;
+};
+
 // Turns the parser's events into the loader's calls (see yaml_stream.h). Anchors are named
-// by the event source (the parser's own names, or its numbers as text).
+// by the event source (the parser's own names, or its numbers as text). A container with an
+// anchor is built whole, since an alias may copy it later, and handed over at its end as if
+// it had been streamed.
 class Handler {
   public:
     Handler(const std::string& source, Loader& loader) : source_(source), loader_(loader) {}
 
     void Null(int line, const std::string& anchor) {
+        CheckDepth(line);
         Tree tree;
         tree.line = line;
         Complete(std::move(tree), anchor);
     }
     void Scalar(int line, const std::string& anchor, std::string text) {
+        CheckDepth(line);
         Tree tree;
         tree.kind = Tree::kScalar;
         tree.line = line;
@@ -45,9 +57,7 @@ class Handler {
     }
 
     void Start(Tree::Kind kind, int line, const std::string& anchor) {
-        if (stack_.size() >= kMaxDepth)
-            throw InputError(source_, line,
-                             NestedTooDeeplyReason("more than " + std::to_string(kMaxDepth)));
+        CheckDepth(line);
         Frame frame;
         frame.depth = ChildDepth();
         frame.anchor = anchor;
@@ -55,7 +65,12 @@ class Handler {
         frame.tree.line = line;
         const bool is_key = !stack_.empty() && stack_.back().streamed &&
                             stack_.back().tree.kind == Tree::kMap && stack_.back().expect_key;
-        if (!InsideBuilt() && !is_key) frame.streamed = loader_.Streams(frame.depth, kind, line);
+        if (!InsideBuilt() && !is_key) {
+            if (anchor.empty())
+                frame.streamed = loader_.Streams(frame.depth, kind, line);
+            else
+                frame.replay = true;
+        }
         // The anchor names this node from here on, but it is whole only at its end (and never,
         // when streamed): an alias before then is refused.
         if (!anchor.empty()) {
@@ -68,6 +83,11 @@ class Handler {
     void End() {
         Frame frame = std::move(stack_.back());
         stack_.pop_back();
+        if (frame.replay) {
+            Keep(frame.tree, frame.anchor);
+            Replay(frame.tree);
+            return;
+        }
         if (!frame.streamed) {
             Complete(std::move(frame.tree), frame.anchor);
             return;
@@ -77,10 +97,11 @@ class Handler {
     }
 
     void Alias(int line, const std::string& anchor) {
+        CheckDepth(line);
         auto it = anchors_.find(anchor);
         if (it == anchors_.end()) {
             if (!defined_.count(anchor))
-                throw InputError(source_, line, "the alias names no anchor before it");
+                throw ParserRefusal{InputError(source_, line, "the alias names no anchor before it")};
             throw InputError(source_, line, AliasInsideItsNodeReason());
         }
         expanded_ += it->second.size;
@@ -91,10 +112,18 @@ class Handler {
     }
 
   private:
+    // As yaml-cpp's parser: a node inside 500 collections is refused.
     static constexpr std::size_t kMaxDepth = 500;
+
+    void CheckDepth(int line) const {
+        if (stack_.size() >= kMaxDepth)
+            throw ParserRefusal{InputError(
+                source_, line, NestedTooDeeplyReason("more than " + std::to_string(kMaxDepth)))};
+    }
 
     struct Frame {
         bool streamed = false;
+        bool replay = false;     // built whole for its anchor, then handed over in parts
         int depth = 0;           // of this container
         bool expect_key = true;  // a streamed mapping: the next node is a key
         std::string anchor;
@@ -109,13 +138,17 @@ class Handler {
     bool InsideBuilt() const { return !stack_.empty() && !stack_.back().streamed; }
     int ChildDepth() const { return stack_.empty() ? 0 : stack_.back().depth + 1; }
 
+    // Remembers a complete node under its anchor, for the aliases after it.
+    void Keep(const Tree& tree, const std::string& anchor) {
+        if (anchor.empty()) return;
+        Anchored& kept = anchors_[anchor];
+        kept.tree = tree;
+        kept.size = SizeOf(tree);
+        defined_.insert(anchor);
+    }
+
     void Complete(Tree&& tree, const std::string& anchor) {
-        if (!anchor.empty()) {
-            Anchored& kept = anchors_[anchor];
-            kept.tree = tree;
-            kept.size = SizeOf(tree);
-            defined_.insert(anchor);
-        }
+        Keep(tree, anchor);
         if (stack_.empty()) {
             loader_.Node(0, std::move(tree));
             return;
@@ -183,7 +216,7 @@ class Events {
         std::string why = parser_.problem ? parser_.problem : "not a YAML text";
         if (parser_.context) why = std::string(parser_.context) + ": " + why;
         const yaml_mark_t& mark = parser_.problem ? parser_.problem_mark : parser_.mark;
-        throw InputError(source_, static_cast<int>(mark.line) + 1, why);
+        throw ParserRefusal{InputError(source_, static_cast<int>(mark.line) + 1, why)};
     }
 
   private:
@@ -348,6 +381,8 @@ bool ReadCppEvents(std::istream& in, const std::string& source,
         if (parser.HandleNextDocument(next))
             throw InputError(source, next.line, second_document_reason);
         return true;
+    } catch (const ParserRefusal& refusal) {
+        throw refusal.error;
     } catch (const YAML::DeepRecursion& e) {
         throw InputError(source, LineOf(e.mark), NestedTooDeeplyReason(std::to_string(e.depth())));
     } catch (const YAML::Exception& e) {
@@ -358,9 +393,23 @@ bool ReadCppEvents(std::istream& in, const std::string& source,
 }  // namespace
 
 bool ReadOneDocument(std::istream& in, const std::string& source,
-                     const std::string& second_document_reason, Loader& loader) {
+                     const std::string& second_document_reason, Loader& loader,
+                     [[maybe_unused]] Parser parser) {
 #ifdef MATSEL_LIBYAML
-    if (LibyamlReads(in)) return ReadLibyamlEvents(in, source, second_document_reason, loader);
+    if (parser == Parser::kFastest && LibyamlReads(in)) {
+        const std::istream::pos_type start = in.tellg();
+        try {
+            return ReadLibyamlEvents(in, source, second_document_reason, loader);
+        } catch (const ParserRefusal& refusal) {
+            // libyaml words a broken text otherwise than yaml-cpp, whose words (and line) the
+            // other readers of the same text give: the text is checked again by yaml-cpp's
+            // parser for them. A text only libyaml refuses keeps libyaml's.
+            in.clear();
+            in.seekg(start);
+            if (in) CheckOneDocument(in, source, second_document_reason);
+            throw refusal.error;
+        }
+    }
 #endif
     return ReadCppEvents(in, source, second_document_reason, loader);
 }

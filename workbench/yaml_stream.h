@@ -6,9 +6,12 @@
 // that level is built as a small tree, with its lines, handed over and dropped. The levels
 // above it are reported as they go (keys with their lines), so memory is bounded by the largest
 // node at the stream level, not by the file.
-// Aliases are resolved here, by copying the anchored node; the text an alias adds is counted
-// and a document whose aliases expand past kMaxAliasExpansion bytes is refused with the line
-// of the alias that passed it. Host-internal.
+// Aliases are resolved here, by copying the anchored node (a container with an anchor is
+// built whole for that, and then handed over as if streamed); the text an alias adds is
+// counted as AliasExpansionBound counts it, and a document whose aliases expand past
+// kMaxAliasExpansion bytes is refused with the line of the alias that passed it. A broken text
+// (syntax, nesting, an alias of no anchor) is refused in yaml-cpp's words, as the readers of
+// yaml_document.h refuse it. Host-internal.
 #pragma once
 
 #include "yaml_alias_bound.h"
@@ -53,12 +56,19 @@ class Loader {
     virtual void Close(int depth) = 0;
 };
 
+// Which parser reads: the fastest there is (libyaml where it reads the text, see above), or
+// yaml-cpp's always, for a text that other readers read through yaml-cpp too and that must be
+// taken and refused exactly as they do (libyaml's grammar differs from yaml-cpp's at the edges:
+// a line of a tab alone, some flow mappings; and it places an empty value at its key's line).
+enum class Parser { kFastest, kYamlCpp };
+
 // Reads the first document of in through loader. Gives false when the text holds no document
 // (empty, blanks and comments only). Throws InputError(source, line, ...) for a syntax error,
 // for an alias of a node not yet complete (or of a streamed one), for aliases past the bound,
 // and, when a second document follows (its own syntax checked first), with
 // second_document_reason at the line it starts. The loader may throw; that ends the reading.
 bool ReadOneDocument(std::istream& in, const std::string& source,
-                     const std::string& second_document_reason, Loader& loader);
+                     const std::string& second_document_reason, Loader& loader,
+                     Parser parser = Parser::kFastest);
 
 }  // namespace wb::yamls
