@@ -9,7 +9,6 @@ namespace wb {
 
 namespace {
 
-
 std::string Megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
 }  // namespace
