@@ -7,14 +7,13 @@
 #include <sstream>
 
 #include "connection_causes.h"
+#include "core/grade_scale.h"
 #include "explain_analysis.h"
 #include "explain_run.h"
 
 namespace tools {
 
 namespace {
-
-const char* const kScale[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
 
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
 
@@ -306,8 +305,8 @@ void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& o
                 }
             if (!found) out << "; no allowance above 0 for this grade";
         } else if (run.setup_seen) {
-            for (size_t i = 0; i < 8 && i < run.setup.grade_allowances.size(); ++i)
-                if (Lower(kScale[i]) == Lower(g.grade))
+            for (size_t i = 0; i < kGradeCount && i < run.setup.grade_allowances.size(); ++i)
+                if (Lower(kGradeScale[i]) == Lower(g.grade))
                     out << "; grade allowance "
                         << (run.setup.grade_allowances[i].empty() ? "(none)"
                                                                   : run.setup.grade_allowances[i])
@@ -419,10 +418,10 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
             << run.setup.desired_class << " or better; equipment life "
             << run.setup.equipment_life << " years\n";
         out << "Grades, best first, with the corrosion allowance of each over the life:";
-        for (size_t i = 0; i < 8 && i < run.setup.grade_allowances.size(); ++i)
-            out << " " << kScale[i] << " "
+        for (size_t i = 0; i < kGradeCount && i < run.setup.grade_allowances.size(); ++i)
+            out << " " << kGradeScale[i] << " "
                 << (run.setup.grade_allowances[i].empty() ? "-" : run.setup.grade_allowances[i])
-                << (i < 7 ? "," : "");
+                << (i + 1 < kGradeCount ? "," : "");
         out << "\n";
         out << "How to read this: a rule line of a material gives a grade within a window of "
                "temperature (F) and concentration (every request carries 100). It counts when "
