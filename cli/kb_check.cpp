@@ -283,9 +283,9 @@ private:
                 Add(db.name, object.name, "", 0, "no \"Representative Chemical\"");
                 continue;
             }
-            if (material.present && !material.Find(*chemical + " - Corrosion"))
+            if (material.present && !material.Find(*chemical + core::kCorrosionSuffix))
                 Add(db.name, object.name, "Representative Chemical", 0,
-                    "MATERIAL has no corrosion object " + Quoted(*chemical + " - Corrosion"));
+                    "MATERIAL has no corrosion object " + Quoted(*chemical + core::kCorrosionSuffix));
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include "connection_causes.h"
 #include "core/grade_scale.h"
+#include "core/rule_text.h"
 #include "explain_analysis.h"
 #include "explain_run.h"
 
@@ -174,7 +175,7 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
         if (c.chemical.empty() && c.found)
             out << Q(c.object) << ", the fluid's own object in MATERIAL\n";
         else if (c.found)
-            out << "MATERIAL has no " << Q(c.fluid + " - Corrosion") << "; PXPROP " << Q(c.fluid)
+            out << "MATERIAL has no " << Q(c.fluid + core::kCorrosionSuffix) << "; PXPROP " << Q(c.fluid)
                 << " names the representative chemical " << Q(c.chemical) << ", so "
                 << Q(c.object) << " is used\n";
         else
