@@ -187,10 +187,10 @@ public:
     const std::vector<std::string>& KnownFluids() {
         if (!known_fluids_) {
             known_fluids_ = kb_.Objects("PXPROP");
-            const std::size_t suffix = std::string_view(core::kCorrosionSuffix).size();
-            for (const std::string& object : kb_.Objects("MATERIAL"))
-                if (object.size() > suffix && core::IsCorrosionObjectName(object))
-                    known_fluids_->push_back(object.substr(0, object.size() - suffix));
+            for (const std::string& object : kb_.Objects("MATERIAL")) {
+                std::string fluid = core::CorrosionObjectFluid(object);
+                if (!fluid.empty()) known_fluids_->push_back(std::move(fluid));
+            }
         }
         return *known_fluids_;
     }

@@ -1,7 +1,6 @@
 #include "kb_export.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/rule_text.h"
 #include "csv_field.h"
@@ -56,11 +55,8 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
         if (!name) continue;
         const std::string object_name = name;
         // (The bare suffix, a fluid without a name, is no row a table can hold.)
-        if (!core::IsCorrosionObjectName(object_name) ||
-            object_name.size() == std::strlen(core::kCorrosionSuffix))
-            continue;
-        const std::string fluid_name =
-            object_name.substr(0, object_name.size() - std::strlen(core::kCorrosionSuffix));
+        const std::string fluid_name = core::CorrosionObjectFluid(object_name);
+        if (fluid_name.empty()) continue;
         if (!fluid.empty() && fluid_name != fluid) continue;
         found = true;
         CqvGenericObject object(0, material.c_str(), object_name.c_str(), 0, nullptr, 0);
