@@ -119,11 +119,12 @@ void ReadProjectHeader(const std::string& project, ReportHeader& header) {
     // Objective and life as the run took them, defaults included.
     std::string objective;
     const bool objective_read =
-        pxl_get_criteria_value_c("Global", core::kObjectiveCriterion, objective) != 0;
+        pxl_get_criteria_value_c(core::kCriteriaSection, core::kObjectiveCriterion, objective) != 0;
     header.objective = core::DesiredObjective(objective_read, objective);
     double years = 0;
     const bool life_read =
-        pxl_get_and_adjust_criteria_n("Global", core::kLifeCriterion, &years, "Year") != 0;
+        pxl_get_and_adjust_criteria_n(core::kCriteriaSection, core::kLifeCriterion, &years,
+                                      "Year") != 0;
     const int life = core::EquipmentLifeYears(life_read, years);
     header.life = std::to_string(life) + (life == 1 ? " year" : " years");
 }

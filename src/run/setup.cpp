@@ -24,11 +24,12 @@ int CSelectionJob::ReadProjectCriteria() {
     units_open();
     std::string objective;
     const bool objective_read =
-        pxl_get_criteria_value_c("Global", core::kObjectiveCriterion, objective) != 0;
+        pxl_get_criteria_value_c(core::kCriteriaSection, core::kObjectiveCriterion, objective) != 0;
     desired_class_ = core::DesiredObjective(objective_read, objective);
     double life = 0;
     const bool life_read =
-        pxl_get_and_adjust_criteria_n("Global", core::kLifeCriterion, &life, "Year") != 0;
+        pxl_get_and_adjust_criteria_n(core::kCriteriaSection, core::kLifeCriterion, &life,
+                                      "Year") != 0;
     equipment_life_ = core::EquipmentLifeYears(life_read, life);
     units_close();
     return 1;
@@ -96,7 +97,8 @@ int CSelectionJob::ReadComponentCodes() {
 // Read afresh on every call; missing or empty counts as "No".
 int CSelectionJob::IsCladdingExplored() {
     std::string option;
-    const bool read = pxl_get_criteria_value_c("Global", core::kCladdingCriterion, option) != 0;
+    const bool read =
+        pxl_get_criteria_value_c(core::kCriteriaSection, core::kCladdingCriterion, option) != 0;
     return core::CladdingExplored(read, option) ? 1 : 0;
 }
 
