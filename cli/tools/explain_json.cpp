@@ -11,12 +11,6 @@ namespace tools {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 const char* EntryOutcome(run_control::EntryTrace::Outcome o) {
     using run_control::EntryTrace;
     switch (o) {
@@ -370,7 +364,7 @@ void WriteExplainJson(const RunRecord& run, const std::string& slot, std::ostrea
     j["diagnostics"] = run.diagnostics;
     Json entries = Json::array();
     for (const EntryRecord& e : run.entries) {
-        if (!slot.empty() && Lower(e.entry.name) != Lower(slot)) continue;
+        if (!ShowsEntry(slot, e.entry.name)) continue;
         Json entry;
         entry["index"] = e.entry.index;
         entry["name"] = e.entry.name;

@@ -9,6 +9,7 @@
 #include "connection_causes.h"
 #include "core/grade_scale.h"
 #include "core/rule_text.h"
+#include "core/text.h"
 #include "explain_analysis.h"
 #include "explain_run.h"
 
@@ -290,7 +291,8 @@ void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& o
     // The allowance of each grade: from the stored allowance slot of this entry, if any.
     const EntryRecord* allowance = nullptr;
     for (const EntryRecord& other : run.entries)
-        if (!entry.allowance_slot.empty() && Lower(other.entry.name) == Lower(entry.allowance_slot) &&
+        if (!entry.allowance_slot.empty() &&
+            core::EqualNoCase(other.entry.name, entry.allowance_slot) &&
             other.entry.outcome == run_control::EntryTrace::kAllowanceStored)
             allowance = &other;
     out << "  Stored in MSRESULT:\n";
@@ -299,7 +301,7 @@ void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& o
         if (allowance) {
             bool found = false;
             for (const StoredAllowance& a : allowance->stored_allowances)
-                if (Lower(a.grade) == Lower(g.grade)) {
+                if (core::EqualNoCase(a.grade, g.grade)) {
                     out << "; allowance " << Num(a.value) << " " << a.units << " ("
                         << Q(allowance->entry.name) << ")";
                     found = true;
@@ -307,7 +309,7 @@ void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& o
             if (!found) out << "; no allowance above 0 for this grade";
         } else if (run.setup_seen) {
             for (size_t i = 0; i < kGradeCount && i < run.setup.grade_allowances.size(); ++i)
-                if (Lower(kGradeScale[i]) == Lower(g.grade))
+                if (core::EqualNoCase(kGradeScale[i], g.grade))
                     out << "; grade allowance "
                         << (run.setup.grade_allowances[i].empty() ? "(none)"
                                                                   : run.setup.grade_allowances[i])
@@ -401,7 +403,7 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
         std::vector<std::string> said;
         for (const EntryRecord& entry : run.entries) {
             const CorrosionObjectRecord* unknown = UnknownFluid(entry.selection);
-            if (!unknown || (!slot.empty() && Lower(entry.entry.name) != Lower(slot)) ||
+            if (!unknown || !ShowsEntry(slot, entry.entry.name) ||
                 std::find(said.begin(), said.end(), unknown->fluid) != said.end())
                 continue;
             said.push_back(unknown->fluid);
@@ -437,7 +439,7 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
     const size_t count = run.entries.size();
     for (size_t i = 0; i < count; ++i) {
         const EntryRecord& entry = run.entries[i];
-        if (!slot.empty() && Lower(entry.entry.name) != Lower(slot)) continue;
+        if (!ShowsEntry(slot, entry.entry.name)) continue;
         out << "\nEntry " << i + 1 << " of " << count << ": " << Q(entry.entry.name);
         if (!entry.entry.class_line.empty())
             out << ", class " << Q(entry.entry.class_line) << ", side " << Q(entry.entry.side_text);
