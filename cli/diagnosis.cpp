@@ -170,11 +170,12 @@ std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectOb
     if (last_status == core::kStatusLoadingReport) {
         const std::string report = Join(workdir, core::kReportFile);
         if (std::string link = wb::LinkProblem(report); !link.empty())
-            return "the report MATL_SEL.MRP in " + workdir + " is " + link;
+            return "the report " + std::string(core::kReportFile) + " in " + workdir + " is " +
+                   link;
         std::error_code ec;
         const std::string why = WriteRefusal(fs::exists(report, ec) ? report : workdir);
-        return "the report MATL_SEL.MRP could not be written in " + workdir +
-               (why.empty() ? std::string() : ": " + why);
+        return "the report " + std::string(core::kReportFile) + " could not be written in " +
+               workdir + (why.empty() ? std::string() : ": " + why);
     }
     return "the selection stopped after the status " + Quoted(last_status);
 }

@@ -14,6 +14,7 @@
 #include "diagnosis.h"
 #include "report_source.h"
 #include "report_files.h"
+#include "trial_costs.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
         throw wb::InputError(options.kb, 0, "--kb: not a folder");
     NewFolder folder(workdir_);
     // What the run writes in the work directory is never reached through a link planted there.
-    for (const char* file : {"MSRESULT", "MATL_SEL.MRP", "TRIAL_COSTS"})
+    for (const char* file : {"MSRESULT", core::kReportFile, wb::trials::kFileName})
         RefuseLink((fs::path(workdir_) / file).string());
     // Before the first look at the folder: another run may be rebuilding its store or kb.
     auto lock = std::make_unique<WorkdirLock>(workdir_, options.wait);
