@@ -81,7 +81,7 @@ std::string SetupFailed(const std::string& workdir) {
             return std::string("the installation setting \"") + name +
                    "\" is not set (use --kb DIR)";
     }
-    const std::string results = Join(workdir, "MSRESULT");
+    const std::string results = Join(workdir, core::kResultsDatabase);
     std::error_code ec;
     if (fs::exists(results, ec)) {
         const std::string why = wb::DatabaseWriteProblem(results);
@@ -142,7 +142,7 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
         case core::LogicLoad::kLoaded:
             break;
     }
-    const std::string why = wb::DatabaseWriteProblem(Join(workdir, "MSRESULT"));
+    const std::string why = wb::DatabaseWriteProblem(Join(workdir, core::kResultsDatabase));
     return "the results database MSRESULT in " + workdir + " could not be updated" +
            (why.empty() ? std::string() : ": " + why);
 }
@@ -187,7 +187,7 @@ std::string CheckOptimisation(const std::vector<wb::Record>& records,
     for (const wb::Record& record : records)
         if (record.kind == wb::Record::kQuestion && record.ok) agreed = true;
     if (!agreed) return {};
-    const std::string msresult = (fs::path(workdir) / "MSRESULT").string();
+    const std::string msresult = (fs::path(workdir) / core::kResultsDatabase).string();
     std::optional<core::ComponentResults> results = core::ReadResults(msresult, component);
     if (!results) return "the cost optimisation found no results of the component in " + msresult;
     std::string missing;

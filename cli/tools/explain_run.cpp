@@ -138,7 +138,7 @@ RunRecord RunExplained(const ExplainOptions& options) {
             recorder.Flush();
         }
         run.host_records = host.Records();
-        ReadStored(run, (dir.Path() / "MSRESULT").string());
+        ReadStored(run, (dir.Path() / core::kResultsDatabase).string());
     }
     return run;
 }

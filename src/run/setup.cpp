@@ -9,6 +9,7 @@
 #include "platform/os.h"
 #include "core/database_paths.h"
 #include "core/text.h"
+#include "core/msresult.h"
 
 int CSelectionJob::RunSetup() {
     ReadProjectCriteria();
@@ -67,7 +68,7 @@ int CSelectionJob::LocateKnowledgeBase() {
     // empty directory would put it at the file system's root).
     std::string current_dir;
     if (!platform::GetCurrentDirectoryA(current_dir) || current_dir.empty()) return 0;
-    paths.msresult = platform::JoinPath(current_dir, "MSRESULT");
+    paths.msresult = platform::JoinPath(current_dir, core::kResultsDatabase);
     if (!DatabaseExists(paths.msresult)) {
         CqvODB created(0, paths.msresult.c_str(), 1);
         if (!created.Exists()) return 0;
