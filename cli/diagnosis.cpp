@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/component_codes.h"
+#include "core/corrosion_rate.h"
 #include "core/database_paths.h"
 #include "core/run_status.h"
 #include "core/selection_logic.h"
@@ -165,7 +166,7 @@ std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectOb
     if (last_status == core::kStatusSetup) return SetupFailed(workdir);
     if (last_status == core::kStatusDatabasesChecked) return MissingDatabase();
     if (last_status == core::kStatusCorrosionRates)
-        return "MATERIAL has no object \"Corrosion Rates - Plate\"";
+        return "MATERIAL has no object " + Quoted(core::kCorrosionRatesObject);
     if (last_status == core::kStatusUpdatingResults) return LogicFailed(component, workdir);
     if (last_status == core::kStatusLoadingReport) {
         const std::string report = Join(workdir, core::kReportFile);

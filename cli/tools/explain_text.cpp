@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "connection_causes.h"
+#include "core/corrosion_rate.h"
 #include "core/grade_scale.h"
 #include "core/rule_text.h"
 #include "core/text.h"
@@ -451,7 +452,8 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
         }
         if (entry.allowance)
             out << "  An allowance entry: it stores the corrosion allowance of every grade up "
-                   "to the objective (the rate of \"Corrosion Rates - Plate\" over the life).\n";
+                   "to the objective (the rate of "
+                << Q(core::kCorrosionRatesObject) << " over the life).\n";
         if (entry.conditions_seen) WriteConditions(entry, out);
         WriteSelection(entry, out);
         WriteStored(entry, run, out);
