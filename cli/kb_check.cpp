@@ -384,18 +384,22 @@ private:
                 if (!plate.Find(material))
                     add("material " + Quoted(material) +
                         " has no PLATE object (a plate selection removes it)");
-                else if (!InheritedText(plate, material, core::kLimitSlotNames[0], limit) || limit.empty())
-                    add("material " + Quoted(material) +
-                        " has no \"MAX T\" limit in PLATE (a plate selection removes it)");
+                else if (!InheritedText(plate, material, core::kLimitSlotNames[0], limit) ||
+                         limit.empty())
+                    add("material " + Quoted(material) + " has no " +
+                        Quoted(core::kLimitSlotNames[0]) +
+                        " limit in PLATE (a plate selection removes it)");
             }
             if (m.kind == Mention::kTube && tube.present) {
                 std::string limit;
                 if (!tube.Find(material))
                     add("tube material " + Quoted(material) +
                         " has no TUBEMATL object (a tube selection removes it)");
-                else if (!InheritedText(tube, material, core::kLimitSlotNames[0], limit) || limit.empty())
-                    add("tube material " + Quoted(material) +
-                        " has no \"MAX T\" limit in TUBEMATL (a tube selection removes it)");
+                else if (!InheritedText(tube, material, core::kLimitSlotNames[0], limit) ||
+                         limit.empty())
+                    add("tube material " + Quoted(material) + " has no " +
+                        Quoted(core::kLimitSlotNames[0]) +
+                        " limit in TUBEMATL (a tube selection removes it)");
             }
             if (!cost.present || priced.count(material)) continue;
             priced.insert(material);
