@@ -157,9 +157,11 @@ public:
         if (!own_values) return;
         if (!has_fluid)
             Add(object, "",
-                what + " has no \"Primary fluid component\": a run takes it as water");
+                what + " has no " + Q(core::kStreamFluidSlot) + ": a run takes it as water");
         if (!has_temperature)
-            Add(object, "", what + " has no \"Temperature\": a run takes 0 F and passes it over");
+            Add(object, "",
+                what + " has no " + Q(core::kStreamTemperatureSlot) +
+                    ": a run takes 0 F and passes it over");
     }
 
     void Fluid(const YAML::Node& value, const std::string& what) {
