@@ -177,7 +177,8 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
         if (c.chemical.empty() && c.found)
             out << Q(c.object) << ", the fluid's own object in MATERIAL\n";
         else if (c.found)
-            out << "MATERIAL has no " << Q(c.fluid + core::kCorrosionSuffix) << "; PXPROP " << Q(c.fluid)
+            out << "MATERIAL has no " << Q(c.fluid + core::kCorrosionSuffix) << "; PXPROP "
+                << Q(c.fluid)
                 << " names the representative chemical " << Q(c.chemical) << ", so "
                 << Q(c.object) << " is used\n";
         else
@@ -186,7 +187,7 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
     for (const DefaultRangeRecord& r : pass.default_ranges) {
         out << "      Default " << Lower(r.slot) << " range: ";
         if (r.ok)
-            out << FormatRange(r.range) << (r.slot == "Temperature" ? " F" : "")
+            out << FormatRange(r.range) << (r.slot == core::kTemperatureRangeSlot ? " F" : "")
                 << " (used by lines without a window)\n";
         else
             out << "missing or unreadable: the pass fails\n";

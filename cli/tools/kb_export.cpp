@@ -60,8 +60,8 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
         if (!fluid.empty() && fluid_name != fluid) continue;
         found = true;
         CqvGenericObject object(0, material.c_str(), object_name.c_str(), 0, nullptr, 0);
-        const auto t = DefaultRange(object, "Temperature");
-        const auto c = DefaultRange(object, "Concentration");
+        const auto t = DefaultRange(object, core::kTemperatureRangeSlot);
+        const auto c = DefaultRange(object, core::kConcentrationRangeSlot);
         if (!t || !c) {
             err << "MATERIAL \"" << object_name
                 << "\": no default temperature or concentration range: left out (no material "

@@ -45,8 +45,8 @@ std::string CorrosionObjectFluid(std::string_view name) {
 }
 
 bool IsReservedCorrosionSlot(const char* slot) {
-    return EqualNoCase(slot, "Concentration") || EqualNoCase(slot, "Temperature") ||
-           EqualNoCase(slot, "Type");
+    return EqualNoCase(slot, kConcentrationRangeSlot) || EqualNoCase(slot, kTemperatureRangeSlot) ||
+           EqualNoCase(slot, kCorrosionTypeSlot);
 }
 
 int GradeIndex(const char* grade) {
