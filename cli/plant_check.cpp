@@ -36,12 +36,6 @@ namespace {
 
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
 
-// "; did you mean "X"?" for the known name nearest to name, or "" when none is near.
-std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
-    const std::string nearest = NearestName(name, known);
-    return nearest.empty() ? std::string() : "; did you mean " + Q(nearest) + "?";
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
