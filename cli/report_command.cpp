@@ -14,6 +14,7 @@
 #include "c_number.h"
 #include "commands.h"
 #include "core/process_rules.h"
+#include "core/selection_request.h"
 #include "common.h"
 #include "host/qv_project.h"
 #include "host/qv_services.h"
@@ -112,8 +113,8 @@ void ReadProjectHeader(const std::string& project, ReportHeader& header) {
     if (CqvProject* p = store->Project()) {
         if (const char* name = p->ObjectName(); name && *name) header.project = name;
         std::string code;
-        CqvProjectConfig config(p, 2205, nullptr, 0);
-        if (config.IsValid() && config.GetValue("Pressure vessel design code", code))
+        CqvProjectConfig config(p, core::kConfigRecordType, nullptr, 0);
+        if (config.IsValid() && config.GetValue(core::kDesignCodeSlot, code))
             header.design_code = code;
     }
     // Objective and life as the run took them, defaults included.

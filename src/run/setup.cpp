@@ -10,6 +10,7 @@
 #include "core/database_paths.h"
 #include "core/text.h"
 #include "core/msresult.h"
+#include "core/selection_request.h"
 
 int CSelectionJob::RunSetup() {
     ReadProjectCriteria();
@@ -106,9 +107,9 @@ int CSelectionJob::IsCladdingExplored() {
 // 1 when the configuration record holds a non-empty design code; out is empty otherwise.
 int CSelectionJob::ReadDesignCode(std::string& out) {
     out.clear();
-    CqvProjectConfig config(project_, 2205, nullptr, 0);
+    CqvProjectConfig config(project_, core::kConfigRecordType, nullptr, 0);
     if (config.IsValid()) {
-        config.GetValue("Pressure vessel design code", out);
+        config.GetValue(core::kDesignCodeSlot, out);
         if (!out.empty()) return 1;
     }
     out.clear();
