@@ -36,15 +36,6 @@ std::string FirstLine(const std::string& text) {
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
-// The module joins a folder and a database name with the platform's separator.
-std::string Join(const std::string& dir, const std::string& name) {
-#if defined(_WIN32)
-    return dir + "\\" + name;
-#else
-    return dir + "/" + name;
-#endif
-}
-
 bool DatabaseExists(const std::string& path) { return CqvODB(0, path.c_str(), 0).Exists() != 0; }
 
 std::string SettingOr(const std::string& name, const std::string& fallback) {
@@ -82,7 +73,7 @@ std::string SetupFailed(const std::string& workdir) {
             return std::string("the installation setting \"") + name +
                    "\" is not set (use --kb DIR)";
     }
-    const std::string results = Join(workdir, core::kResultsDatabase);
+    const std::string results = core::JoinPath(workdir, core::kResultsDatabase);
     std::error_code ec;
     if (fs::exists(results, ec)) {
         const std::string why = wb::DatabaseWriteProblem(results);
@@ -109,7 +100,7 @@ std::string MissingDatabase() {
             return "knowledge-base database " + name + " cannot be used: " + problem;
         }
         const std::string path =
-            Join(database.folder == core::DatabaseFolder::kSource ? source : cache, name);
+            core::JoinPath(database.folder == core::DatabaseFolder::kSource ? source : cache, name);
         if (DatabaseExists(path)) continue;
         const std::string problem = wb::DatabaseProblem(path);
         if (problem == "no such file")
@@ -126,7 +117,7 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
     component.GetItemTypeCode(item_type);
     const std::string name =
         core::SelectionLogicName(core::CategoryCode(category), core::ItemTypeCode(item_type));
-    const std::string descrip = Join(SettingOr("SourceDir", ""), "DESCRIP");
+    const std::string descrip = core::JoinPath(SettingOr("SourceDir", ""), "DESCRIP");
     const std::string codes =
         " (category " + Quoted(category) + ", item type " + Quoted(item_type) + ")";
     CStrList names, values;
@@ -143,7 +134,8 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
         case core::LogicLoad::kLoaded:
             break;
     }
-    const std::string why = wb::DatabaseWriteProblem(Join(workdir, core::kResultsDatabase));
+    const std::string why =
+        wb::DatabaseWriteProblem(core::JoinPath(workdir, core::kResultsDatabase));
     return "the results database MSRESULT in " + workdir + " could not be updated" +
            (why.empty() ? std::string() : ": " + why);
 }
@@ -169,7 +161,7 @@ std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectOb
         return "MATERIAL has no object " + Quoted(core::kCorrosionRatesObject);
     if (last_status == core::kStatusUpdatingResults) return LogicFailed(component, workdir);
     if (last_status == core::kStatusLoadingReport) {
-        const std::string report = Join(workdir, core::kReportFile);
+        const std::string report = core::JoinPath(workdir, core::kReportFile);
         if (std::string link = wb::LinkProblem(report); !link.empty())
             return "the report " + std::string(core::kReportFile) + " in " + workdir + " is " +
                    link;
