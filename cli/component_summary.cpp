@@ -74,7 +74,7 @@ ComponentSummary PrintComponentSummary(std::ostream& out, SelectionSession& sess
         out << name << ": no selection: " << run.outcome.diagnosis << "\n\n";
         return summary;
     }
-    const std::string msresult = (fs::path(session.Workdir()) / "MSRESULT").string();
+    const std::string msresult = (fs::path(session.Workdir()) / core::kResultsDatabase).string();
     std::optional<core::ComponentResults> results = core::ReadResults(msresult, name);
     out << name << ": direct cost " << DirectCost(session, name) << "; report " << run.report
         << "\n";

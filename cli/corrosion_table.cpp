@@ -260,9 +260,8 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
                 error("no material (a row with neither material nor grade gives the fluid's "
                       "default ranges)");
             } else if (std::find(plate.begin(), plate.end(), material) == plate.end()) {
-                const std::string near = NearestName(material, plate);
                 error("unknown material \"" + material + "\": PLATE has no such plate material" +
-                      (near.empty() ? std::string() : "; did you mean \"" + near + "\"?"));
+                      DidYouMean(material, plate));
             }
             if (!ratings.empty()) {
                 auto it = ratings.find(grade);

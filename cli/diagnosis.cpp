@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/component_codes.h"
+#include "core/corrosion_rate.h"
 #include "core/database_paths.h"
 #include "core/run_status.h"
 #include "core/selection_logic.h"
@@ -33,15 +34,6 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string FirstLine(const std::string& text) {
     std::size_t end = text.find_first_of("\r\n");
     return end == std::string::npos ? text : text.substr(0, end);
-}
-
-// The module joins a folder and a database name with the platform's separator.
-std::string Join(const std::string& dir, const std::string& name) {
-#if defined(_WIN32)
-    return dir + "\\" + name;
-#else
-    return dir + "/" + name;
-#endif
 }
 
 bool DatabaseExists(const std::string& path) { return CqvODB(0, path.c_str(), 0).Exists() != 0; }
@@ -81,7 +73,7 @@ std::string SetupFailed(const std::string& workdir) {
             return std::string("the installation setting \"") + name +
                    "\" is not set (use --kb DIR)";
     }
-    const std::string results = Join(workdir, "MSRESULT");
+    const std::string results = core::JoinPath(workdir, core::kResultsDatabase);
     std::error_code ec;
     if (fs::exists(results, ec)) {
         const std::string why = wb::DatabaseWriteProblem(results);
@@ -108,7 +100,7 @@ std::string MissingDatabase() {
             return "knowledge-base database " + name + " cannot be used: " + problem;
         }
         const std::string path =
-            Join(database.folder == core::DatabaseFolder::kSource ? source : cache, name);
+            core::JoinPath(database.folder == core::DatabaseFolder::kSource ? source : cache, name);
         if (DatabaseExists(path)) continue;
         const std::string problem = wb::DatabaseProblem(path);
         if (problem == "no such file")
@@ -125,7 +117,7 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
     component.GetItemTypeCode(item_type);
     const std::string name =
         core::SelectionLogicName(core::CategoryCode(category), core::ItemTypeCode(item_type));
-    const std::string descrip = Join(SettingOr("SourceDir", ""), "DESCRIP");
+    const std::string descrip = core::JoinPath(SettingOr("SourceDir", ""), "DESCRIP");
     const std::string codes =
         " (category " + Quoted(category) + ", item type " + Quoted(item_type) + ")";
     CStrList names, values;
@@ -142,7 +134,8 @@ std::string LogicFailed(CqvProjectObject& component, const std::string& workdir)
         case core::LogicLoad::kLoaded:
             break;
     }
-    const std::string why = wb::DatabaseWriteProblem(Join(workdir, "MSRESULT"));
+    const std::string why =
+        wb::DatabaseWriteProblem(core::JoinPath(workdir, core::kResultsDatabase));
     return "the results database MSRESULT in " + workdir + " could not be updated" +
            (why.empty() ? std::string() : ": " + why);
 }
@@ -165,16 +158,17 @@ std::string DiagnoseFailure(const std::vector<wb::Record>& records, CqvProjectOb
     if (last_status == core::kStatusSetup) return SetupFailed(workdir);
     if (last_status == core::kStatusDatabasesChecked) return MissingDatabase();
     if (last_status == core::kStatusCorrosionRates)
-        return "MATERIAL has no object \"Corrosion Rates - Plate\"";
+        return "MATERIAL has no object " + Quoted(core::kCorrosionRatesObject);
     if (last_status == core::kStatusUpdatingResults) return LogicFailed(component, workdir);
     if (last_status == core::kStatusLoadingReport) {
-        const std::string report = Join(workdir, core::kReportFile);
+        const std::string report = core::JoinPath(workdir, core::kReportFile);
         if (std::string link = wb::LinkProblem(report); !link.empty())
-            return "the report MATL_SEL.MRP in " + workdir + " is " + link;
+            return "the report " + std::string(core::kReportFile) + " in " + workdir + " is " +
+                   link;
         std::error_code ec;
         const std::string why = WriteRefusal(fs::exists(report, ec) ? report : workdir);
-        return "the report MATL_SEL.MRP could not be written in " + workdir +
-               (why.empty() ? std::string() : ": " + why);
+        return "the report " + std::string(core::kReportFile) + " could not be written in " +
+               workdir + (why.empty() ? std::string() : ": " + why);
     }
     return "the selection stopped after the status " + Quoted(last_status);
 }
@@ -186,7 +180,7 @@ std::string CheckOptimisation(const std::vector<wb::Record>& records,
     for (const wb::Record& record : records)
         if (record.kind == wb::Record::kQuestion && record.ok) agreed = true;
     if (!agreed) return {};
-    const std::string msresult = (fs::path(workdir) / "MSRESULT").string();
+    const std::string msresult = (fs::path(workdir) / core::kResultsDatabase).string();
     std::optional<core::ComponentResults> results = core::ReadResults(msresult, component);
     if (!results) return "the cost optimisation found no results of the component in " + msresult;
     std::string missing;

@@ -15,4 +15,8 @@ std::string MoneyText(double value, const std::string& units);
 // "3.175 MM": the priced trial's allowance as %g, then its units when there are any.
 std::string AllowanceText(const Candidate& c);
 
+// "+1250.00", "-37.50": c's direct cost less the chosen candidate's, to the cent, with "+"
+// when it is not below (a tie is "+0.00").
+std::string CostDifferenceText(const Candidate& c, const Candidate& chosen);
+
 }  // namespace cli

@@ -14,6 +14,7 @@
 #include "core/entry_line.h"
 #include "core/grade_scale.h"
 #include "core/limit_text.h"
+#include "core/plate_equivalents.h"
 #include "core/rule_text.h"
 #include "core/text.h"
 #include "host/qv_odb.h"
@@ -283,18 +284,18 @@ private:
                 Add(db.name, object.name, "", 0, "no \"Representative Chemical\"");
                 continue;
             }
-            if (material.present && !material.Find(*chemical + " - Corrosion"))
+            if (material.present && !material.Find(*chemical + core::kCorrosionSuffix))
                 Add(db.name, object.name, "Representative Chemical", 0,
-                    "MATERIAL has no corrosion object " + Quoted(*chemical + " - Corrosion"));
+                    "MATERIAL has no corrosion object " + Quoted(*chemical + core::kCorrosionSuffix));
         }
     }
 
     void CheckPlate() {
         const Database& db = Db("PLATE");
         for (const Object& object : db.objects) {
-            if (object.name == "Equivalent tube materials" ||
-                object.name == "Equivalent casting materials") {
-                const bool tube = object.name == "Equivalent tube materials";
+            if (object.name == core::kTubeEquivalentsObject ||
+                object.name == core::kCastingEquivalentsObject) {
+                const bool tube = object.name == core::kTubeEquivalentsObject;
                 for (const std::string& slot : object.slots) {
                     const std::string& to = *object.Text(slot);
                     if (to.empty()) continue;
@@ -303,18 +304,18 @@ private:
                 }
                 continue;
             }
-            const std::string* equivalents = object.Text("Equivalent plate materials");
+            const std::string* equivalents = object.Text(core::kEquivalentPlateSlot);
             if (!equivalents) continue;
             std::vector<std::string> lines = core::RuleTextLines(*equivalents);
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const int n = static_cast<int>(i + 1);
                 if (lines[i].empty()) {
-                    Add(db.name, object.name, "Equivalent plate materials", n,
+                    Add(db.name, object.name, core::kEquivalentPlateSlot, n,
                         "empty line: adds an empty candidate");
                     continue;
                 }
-                Note(lines[i], Mention::kPlate, db.name, object.name,
-                        "Equivalent plate materials", n);
+                Note(lines[i], Mention::kPlate, db.name, object.name, core::kEquivalentPlateSlot,
+                     n);
             }
         }
     }
@@ -384,18 +385,22 @@ private:
                 if (!plate.Find(material))
                     add("material " + Quoted(material) +
                         " has no PLATE object (a plate selection removes it)");
-                else if (!InheritedText(plate, material, core::kLimitSlotNames[0], limit) || limit.empty())
-                    add("material " + Quoted(material) +
-                        " has no \"MAX T\" limit in PLATE (a plate selection removes it)");
+                else if (!InheritedText(plate, material, core::kLimitSlotNames[0], limit) ||
+                         limit.empty())
+                    add("material " + Quoted(material) + " has no " +
+                        Quoted(core::kLimitSlotNames[0]) +
+                        " limit in PLATE (a plate selection removes it)");
             }
             if (m.kind == Mention::kTube && tube.present) {
                 std::string limit;
                 if (!tube.Find(material))
                     add("tube material " + Quoted(material) +
                         " has no TUBEMATL object (a tube selection removes it)");
-                else if (!InheritedText(tube, material, core::kLimitSlotNames[0], limit) || limit.empty())
-                    add("tube material " + Quoted(material) +
-                        " has no \"MAX T\" limit in TUBEMATL (a tube selection removes it)");
+                else if (!InheritedText(tube, material, core::kLimitSlotNames[0], limit) ||
+                         limit.empty())
+                    add("tube material " + Quoted(material) + " has no " +
+                        Quoted(core::kLimitSlotNames[0]) +
+                        " limit in TUBEMATL (a tube selection removes it)");
             }
             if (!cost.present || priced.count(material)) continue;
             priced.insert(material);

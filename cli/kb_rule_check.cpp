@@ -65,11 +65,13 @@ public:
         // A range that is not read stays 0 to 0 for the lines without a window.
         core::Range temperature, concentration;
         if (open) {
-            ReadRange(handle, "Temperature", temperature);
-            ReadRange(handle, "Concentration", concentration);
+            ReadRange(handle, core::kTemperatureRangeSlot, temperature);
+            ReadRange(handle, core::kConcentrationRangeSlot, concentration);
         } else {
-            Add("Temperature", 0, std::string("missing, or neither a number nor a text") + kNoGrading);
-            Add("Concentration", 0, std::string("missing, or neither a number nor a text") + kNoGrading);
+            Add(core::kTemperatureRangeSlot, 0,
+                std::string("missing, or neither a number nor a text") + kNoGrading);
+            Add(core::kConcentrationRangeSlot, 0,
+                std::string("missing, or neither a number nor a text") + kNoGrading);
         }
 
         CStrList slots;

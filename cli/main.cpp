@@ -194,11 +194,9 @@ std::string UnknownCommand(const CLI::App& app, int argc, char** argv) {
             path += " " + word;
             continue;
         }
-        const std::string nearest = cli::NearestName(word, names);
         std::string list;
         for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-        return path + ": unknown command \"" + word + "\"" +
-               (nearest.empty() ? std::string() : "; did you mean \"" + nearest + "\"?") +
+        return path + ": unknown command \"" + word + "\"" + cli::DidYouMean(word, names) +
                "\nThe commands of " + path + " are: " + list + ".";
     }
     return {};

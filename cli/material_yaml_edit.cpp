@@ -85,8 +85,8 @@ std::vector<std::string> ObjectLines(const std::string& indent, const CorrosionO
     auto add = [&](const std::vector<std::string>& more) {
         lines.insert(lines.end(), more.begin(), more.end());
     };
-    add(SlotLines(slot_indent, "Temperature", o.temperature, false));
-    add(SlotLines(slot_indent, "Concentration", o.concentration, false));
+    add(SlotLines(slot_indent, core::kTemperatureRangeSlot, o.temperature, false));
+    add(SlotLines(slot_indent, core::kConcentrationRangeSlot, o.concentration, false));
     for (const auto& [material, text] : o.rules) add(SlotLines(slot_indent, material, text, true));
     return lines;
 }
@@ -194,8 +194,12 @@ std::string WriteCorrosionObjects(const std::string& text, const std::string& fi
             }
             const std::string slot_indent(static_cast<size_t>(key_column), ' ');
             std::vector<std::pair<std::string, std::vector<std::string>>> wanted;
-            wanted.push_back({"Temperature", SlotLines(slot_indent, "Temperature", o.temperature, false)});
-            wanted.push_back({"Concentration", SlotLines(slot_indent, "Concentration", o.concentration, false)});
+            wanted.push_back({core::kTemperatureRangeSlot,
+                              SlotLines(slot_indent, core::kTemperatureRangeSlot, o.temperature,
+                                        false)});
+            wanted.push_back({core::kConcentrationRangeSlot,
+                              SlotLines(slot_indent, core::kConcentrationRangeSlot,
+                                        o.concentration, false)});
             for (const auto& [material, rule] : o.rules)
                 wanted.push_back({material, SlotLines(slot_indent, material, rule, true)});
             std::vector<std::string> added;

@@ -60,4 +60,9 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
     return best;
 }
 
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& names) {
+    const std::string nearest = NearestName(name, names);
+    return nearest.empty() ? std::string() : "; did you mean \"" + nearest + "\"?";
+}
+
 }  // namespace cli

@@ -14,4 +14,7 @@ namespace cli {
 // none is that near, or names is empty.
 std::string NearestName(const std::string& name, const std::vector<std::string>& names);
 
+// The hint "; did you mean "X"?" for NearestName(name, names), or "" when none is near.
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& names);
+
 }  // namespace cli

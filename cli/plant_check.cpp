@@ -36,12 +36,6 @@ namespace {
 
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
 
-// "; did you mean "X"?" for the known name nearest to name, or "" when none is near.
-std::string DidYouMean(const std::string& name, const std::vector<std::string>& known) {
-    const std::string nearest = NearestName(name, known);
-    return nearest.empty() ? std::string() : "; did you mean " + Q(nearest) + "?";
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -157,9 +151,11 @@ public:
         if (!own_values) return;
         if (!has_fluid)
             Add(object, "",
-                what + " has no \"Primary fluid component\": a run takes it as water");
+                what + " has no " + Q(core::kStreamFluidSlot) + ": a run takes it as water");
         if (!has_temperature)
-            Add(object, "", what + " has no \"Temperature\": a run takes 0 F and passes it over");
+            Add(object, "",
+                what + " has no " + Q(core::kStreamTemperatureSlot) +
+                    ": a run takes 0 F and passes it over");
     }
 
     void Fluid(const YAML::Node& value, const std::string& what) {
@@ -187,10 +183,10 @@ public:
     const std::vector<std::string>& KnownFluids() {
         if (!known_fluids_) {
             known_fluids_ = kb_.Objects("PXPROP");
-            const std::size_t suffix = std::string_view(core::kCorrosionSuffix).size();
-            for (const std::string& object : kb_.Objects("MATERIAL"))
-                if (object.size() > suffix && core::IsCorrosionObjectName(object))
-                    known_fluids_->push_back(object.substr(0, object.size() - suffix));
+            for (const std::string& object : kb_.Objects("MATERIAL")) {
+                std::string fluid = core::CorrosionObjectFluid(object);
+                if (!fluid.empty()) known_fluids_->push_back(std::move(fluid));
+            }
         }
         return *known_fluids_;
     }

@@ -14,6 +14,7 @@
 #include "c_number.h"
 #include "commands.h"
 #include "core/process_rules.h"
+#include "core/selection_request.h"
 #include "common.h"
 #include "host/qv_project.h"
 #include "host/qv_services.h"
@@ -112,18 +113,19 @@ void ReadProjectHeader(const std::string& project, ReportHeader& header) {
     if (CqvProject* p = store->Project()) {
         if (const char* name = p->ObjectName(); name && *name) header.project = name;
         std::string code;
-        CqvProjectConfig config(p, 2205, nullptr, 0);
-        if (config.IsValid() && config.GetValue("Pressure vessel design code", code))
+        CqvProjectConfig config(p, core::kConfigRecordType, nullptr, 0);
+        if (config.IsValid() && config.GetValue(core::kDesignCodeSlot, code))
             header.design_code = code;
     }
     // Objective and life as the run took them, defaults included.
     std::string objective;
     const bool objective_read =
-        pxl_get_criteria_value_c("Global", core::kObjectiveCriterion, objective) != 0;
+        pxl_get_criteria_value_c(core::kCriteriaSection, core::kObjectiveCriterion, objective) != 0;
     header.objective = core::DesiredObjective(objective_read, objective);
     double years = 0;
     const bool life_read =
-        pxl_get_and_adjust_criteria_n("Global", core::kLifeCriterion, &years, "Year") != 0;
+        pxl_get_and_adjust_criteria_n(core::kCriteriaSection, core::kLifeCriterion, &years,
+                                      "Year") != 0;
     const int life = core::EquipmentLifeYears(life_read, years);
     header.life = std::to_string(life) + (life == 1 ? " year" : " years");
 }

@@ -1,12 +1,13 @@
 // Report copies named after their components (report_files.h).
 #include "report_files.h"
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "common.h"
+#include "core/run_status.h"
+#include "core/text.h"
 
 namespace fs = std::filesystem;
 
@@ -33,15 +34,10 @@ std::uint64_t Fnv1a(const std::string& text) {
     return hash;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The n-th candidate file name (n = 1: no suffix), never MATL_SEL.MRP itself.
 std::string Candidate(const std::string& base, int n) {
     std::string file = n == 1 ? base + ".MRP" : base + "-" + std::to_string(n) + ".MRP";
-    return Lower(file) == "matl_sel.mrp" ? std::string() : file;
+    return core::EqualNoCase(file, core::kReportFile) ? std::string() : file;
 }
 
 // The component a report names: the fourth line of its header, less the 30 blanks before it.
@@ -74,7 +70,7 @@ std::string KeepReport(const std::string& workdir, const std::string& component)
         std::error_code ec;
         // A free name, or this component's own copy from an earlier run.
         if (!fs::exists(fs::symlink_status(path, ec)) || ReportComponent(path) == component) {
-            CopyFileAtomically((fs::path(workdir) / "MATL_SEL.MRP").string(), path.string());
+            CopyFileAtomically((fs::path(workdir) / core::kReportFile).string(), path.string());
             return path.string();
         }
     }

@@ -342,8 +342,7 @@ void Alternatives(std::ostream& out, const SlotCosts& slot) {
         if (c.chosen)
             out << "chosen";
         else if (c.priced && chosen)
-            out << (c.direct_cost >= chosen->direct_cost ? "+" : "")
-                << Escape(wb::num::FormatFixed(c.direct_cost - chosen->direct_cost, 2));
+            out << Escape(CostDifferenceText(c, *chosen));
         else
             out << "-";
         out << "</td></tr>\n";

@@ -12,6 +12,7 @@
 #include <future>
 
 #include "common.h"
+#include "core/msresult.h"
 #include "tool_process.h"
 #include "workbench.h"
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 namespace cli {
 
 std::string MsresultPath(const std::string& workdir) {
-    return (fs::path(Absolute(workdir)) / "MSRESULT").string();
+    return (fs::path(Absolute(workdir)) / core::kResultsDatabase).string();
 }
 
 std::string TrialCostsPath(const std::string& workdir) {

@@ -131,8 +131,7 @@ void WriteCostTable(std::ostream& out, const std::vector<SlotCosts>& costs) {
             if (c.chosen)
                 difference = "chosen";
             else if (c.priced && chosen)
-                difference = (c.direct_cost >= chosen->direct_cost ? "+" : "") +
-                             wb::num::FormatFixed(c.direct_cost - chosen->direct_cost, 2);
+                difference = CostDifferenceText(c, *chosen);
             rows.push_back({c.material, c.grade, c.priced ? AllowanceText(c) : "-",
                             c.priced ? MoneyText(c.direct_cost, c.cost_units) : "not priced",
                             difference});

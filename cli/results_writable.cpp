@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common.h"
+#include "core/msresult.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace cli {
 
 void RefuseUnwritableResults(const std::string& workdir) {
-    const std::string results = (fs::path(workdir) / "MSRESULT").string();
+    const std::string results = (fs::path(workdir) / core::kResultsDatabase).string();
     std::error_code ec;
     if (!fs::is_regular_file(results, ec)) return;
     std::string why;

@@ -9,11 +9,13 @@
 #include <sstream>
 
 #include "common.h"
+#include "core/msresult.h"
 #include "core/run_status.h"
 #include "databases.h"
 #include "diagnosis.h"
 #include "report_source.h"
 #include "report_files.h"
+#include "trial_costs.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +46,7 @@ SelectionSession::SelectionSession(const SessionOptions& options, const std::str
         throw wb::InputError(options.kb, 0, "--kb: not a folder");
     NewFolder folder(workdir_);
     // What the run writes in the work directory is never reached through a link planted there.
-    for (const char* file : {"MSRESULT", "MATL_SEL.MRP", "TRIAL_COSTS"})
+    for (const char* file : {core::kResultsDatabase, core::kReportFile, wb::trials::kFileName})
         RefuseLink((fs::path(workdir_) / file).string());
     // Before the first look at the folder: another run may be rebuilding its store or kb.
     auto lock = std::make_unique<WorkdirLock>(workdir_, options.wait);

@@ -34,7 +34,7 @@ bool LeftEntryWithout(const ComponentRun& run, const std::string& msresult) {
 
 void AskWhyUnselected(std::vector<ComponentRun>& runs, SelectionSession& session,
                       const std::string& project, const std::vector<std::string>& settings) {
-    const std::string msresult = (fs::path(session.Workdir()) / "MSRESULT").string();
+    const std::string msresult = (fs::path(session.Workdir()) / core::kResultsDatabase).string();
     std::vector<std::string> args = {"unselected", "--project", Absolute(project), "--kb",
                                      session.KnowledgeBase(), "--workdir", session.Workdir()};
     std::size_t asked = 0;

@@ -7,6 +7,7 @@
 #include "c_number.h"
 #include "core/cladding_option.h"
 #include "core/grade_scale.h"
+#include "core/project_names.h"
 #include "host/qv_services.h"
 #include "slot_text.h"
 
@@ -40,6 +41,9 @@ bool EqualNoCase(const std::string& a, const char* b) {
     return i == a.size() && !b[i];
 }
 
+// "5 years": the life a run takes when the criterion gives none it can use.
+std::string DefaultLife() { return std::to_string(core::kDefaultLifeYears) + " years"; }
+
 std::string Grades() {
     std::string list;
     for (int i = 0; i < kGradeCount; ++i) list += (i ? ", " : "") + std::string(kGradeScale[i]);
@@ -54,16 +58,16 @@ std::string EquipmentLifeProblem(const SlotValue& value) {
     if (!SlotNumber(value, years, units))
         return Shown(value) +
                " is not a number of years (write {number: 20, units: Year}); the run would take "
-               "the default of 5 years";
+               "the default of " + DefaultLife();
     if (!units.empty() && !Convert(units, "Year", years))
         return "'" + units +
                "' is not a unit of time the workbench knows: give the life in Year (the run "
-               "would take the default of 5 years)";
+               "would take the default of " + DefaultLife() + ")";
     if (!std::isfinite(years)) return Shown(value) + " is not a finite number of years";
     if (years <= 0)
         return Shown(value) +
                " is not a positive number of years (give 1 to 200); the run would take the "
-               "default of 5 years";
+               "default of " + DefaultLife();
     if (years < 1)
         return Shown(value) +
                " is less than one year: the run counts whole years, so every corrosion allowance "
@@ -164,8 +168,8 @@ std::string WarnedDensity(double density) {
 }
 
 std::string CriterionProblem(const std::string& criterion, const SlotValue& value) {
-    if (criterion == "Maximum Life of Equipment") return EquipmentLifeProblem(value);
-    if (criterion == "Desired Objective") return DesiredObjectiveProblem(value);
+    if (criterion == core::kLifeCriterion) return EquipmentLifeProblem(value);
+    if (criterion == core::kObjectiveCriterion) return DesiredObjectiveProblem(value);
     return {};
 }
 
@@ -175,7 +179,7 @@ std::string CriterionWarning(const std::string& criterion, const SlotValue& valu
 }
 
 std::string StreamValueProblem(const std::string& slot, const SlotValue& value) {
-    if (slot == "Temperature") return TemperatureProblem(value);
+    if (slot == core::kStreamTemperatureSlot) return TemperatureProblem(value);
     return {};
 }
 

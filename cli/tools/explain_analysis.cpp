@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "c_number.h"
+#include "core/grade_scale.h"
 
 namespace tools {
 
 namespace {
-
-const char* const kScale[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
 
 GradeCandidates* ListOf(std::vector<GradeCandidates>& lists, const std::string& grade) {
     for (GradeCandidates& list : lists)
@@ -131,7 +130,7 @@ std::string DescribeLimit(const engine::LimitTrace& t) {
 
 PassAnalysis AnalysePass(const PassRecord& pass, const SelectionRecord& selection) {
     PassAnalysis a;
-    for (const char* grade : kScale) a.lists.push_back({grade, {}});
+    for (int i = 0; i < kGradeCount; ++i) a.lists.push_back({kGradeScale[i], {}});
 
     // Placements by rule lines (only the last sweep places anything, but every sweep is
     // replayed so that nothing is assumed).

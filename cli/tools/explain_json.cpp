@@ -2,6 +2,7 @@
 // tools. Outcomes are short stable words; every number is a JSON number.
 #include <ostream>
 
+#include "core/grade_scale.h"
 #include "explain_analysis.h"
 #include "explain_run.h"
 #include "json_text.h"
@@ -9,12 +10,6 @@
 namespace tools {
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 const char* EntryOutcome(run_control::EntryTrace::Outcome o) {
     using run_control::EntryTrace;
@@ -344,7 +339,6 @@ Json Stored(const EntryRecord& e) {
 }  // namespace
 
 void WriteExplainJson(const RunRecord& run, const std::string& slot, std::ostream& out) {
-    static const char* const kScale[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
     Json j;
     j["project"] = run.project;
     j["component"] = run.component;
@@ -358,9 +352,9 @@ void WriteExplainJson(const RunRecord& run, const std::string& slot, std::ostrea
         setup["desired_class"] = run.setup.desired_class;
         setup["equipment_life"] = run.setup.equipment_life;
         Json allowances = Json::array();
-        for (size_t i = 0; i < 8 && i < run.setup.grade_allowances.size(); ++i) {
+        for (size_t i = 0; i < kGradeCount && i < run.setup.grade_allowances.size(); ++i) {
             Json allowance;
-            allowance["grade"] = kScale[i];
+            allowance["grade"] = kGradeScale[i];
             allowance["allowance"] = run.setup.grade_allowances[i];
             allowances.push_back(std::move(allowance));
         }
@@ -370,7 +364,7 @@ void WriteExplainJson(const RunRecord& run, const std::string& slot, std::ostrea
     j["diagnostics"] = run.diagnostics;
     Json entries = Json::array();
     for (const EntryRecord& e : run.entries) {
-        if (!slot.empty() && Lower(e.entry.name) != Lower(slot)) continue;
+        if (!ShowsEntry(slot, e.entry.name)) continue;
         Json entry;
         entry["index"] = e.entry.index;
         entry["name"] = e.entry.name;

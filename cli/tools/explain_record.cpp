@@ -1,6 +1,7 @@
 #include "explain_record.h"
 
 #include "core/entry_line.h"
+#include "core/rule_text.h"
 #include "core/selection_request.h"
 #include "connection_causes.h"
 #include "explain_analysis.h"
@@ -350,7 +351,7 @@ std::string RemovalsReason(const PassRecord& pass, const SelectionRecord& s) {
 }  // namespace
 
 std::string NoCorrosionData(const CorrosionObjectRecord& c) {
-    const std::string own = "MATERIAL has no " + Quote(c.fluid + " - Corrosion");
+    const std::string own = "MATERIAL has no " + Quote(c.fluid + core::kCorrosionSuffix);
     if (!c.chemical.empty())
         return own + "; PXPROP " + Quote(c.fluid) + " names the representative chemical " +
                Quote(c.chemical) + ", but MATERIAL has no " + Quote(c.object) + " either";

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/msresult.h"
+#include "core/text.h"
 #include "entry/matsel_export.h"
 #include "host/qv_odb.h"
 #include "kb_folder.h"
@@ -137,20 +138,19 @@ RunRecord RunExplained(const ExplainOptions& options) {
             recorder.Flush();
         }
         run.host_records = host.Records();
-        ReadStored(run, (dir.Path() / "MSRESULT").string());
+        ReadStored(run, (dir.Path() / core::kResultsDatabase).string());
     }
     return run;
 }
 
 bool HasEntry(const RunRecord& run, const std::string& slot) {
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    };
     for (const EntryRecord& entry : run.entries)
-        if (lower(entry.entry.name) == lower(slot)) return true;
+        if (core::EqualNoCase(entry.entry.name, slot)) return true;
     return false;
+}
+
+bool ShowsEntry(const std::string& slot, const std::string& entry) {
+    return slot.empty() || core::EqualNoCase(entry, slot);
 }
 
 int Explain(const ExplainOptions& options, std::ostream& out, std::ostream& err) {

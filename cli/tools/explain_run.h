@@ -44,5 +44,8 @@ void WriteExplainJson(const RunRecord& run, const std::string& slot, std::ostrea
 
 // True when the run has an entry of that name (any case).
 bool HasEntry(const RunRecord& run, const std::string& slot);
+// True when a view filtered by slot shows the entry named entry: slot is empty, or it names
+// the entry in any case.
+bool ShowsEntry(const std::string& slot, const std::string& entry);
 
 }  // namespace tools

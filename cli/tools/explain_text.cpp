@@ -7,14 +7,16 @@
 #include <sstream>
 
 #include "connection_causes.h"
+#include "core/corrosion_rate.h"
+#include "core/grade_scale.h"
+#include "core/rule_text.h"
+#include "core/text.h"
 #include "explain_analysis.h"
 #include "explain_run.h"
 
 namespace tools {
 
 namespace {
-
-const char* const kScale[] = {"A", "B++", "B+", "B", "C++", "C+", "C", "D"};
 
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
 
@@ -175,7 +177,8 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
         if (c.chemical.empty() && c.found)
             out << Q(c.object) << ", the fluid's own object in MATERIAL\n";
         else if (c.found)
-            out << "MATERIAL has no " << Q(c.fluid + " - Corrosion") << "; PXPROP " << Q(c.fluid)
+            out << "MATERIAL has no " << Q(c.fluid + core::kCorrosionSuffix) << "; PXPROP "
+                << Q(c.fluid)
                 << " names the representative chemical " << Q(c.chemical) << ", so "
                 << Q(c.object) << " is used\n";
         else
@@ -184,7 +187,7 @@ void WritePass(const PassRecord& pass, const SelectionRecord& s, bool last, std:
     for (const DefaultRangeRecord& r : pass.default_ranges) {
         out << "      Default " << Lower(r.slot) << " range: ";
         if (r.ok)
-            out << FormatRange(r.range) << (r.slot == "Temperature" ? " F" : "")
+            out << FormatRange(r.range) << (r.slot == core::kTemperatureRangeSlot ? " F" : "")
                 << " (used by lines without a window)\n";
         else
             out << "missing or unreadable: the pass fails\n";
@@ -290,7 +293,8 @@ void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& o
     // The allowance of each grade: from the stored allowance slot of this entry, if any.
     const EntryRecord* allowance = nullptr;
     for (const EntryRecord& other : run.entries)
-        if (!entry.allowance_slot.empty() && Lower(other.entry.name) == Lower(entry.allowance_slot) &&
+        if (!entry.allowance_slot.empty() &&
+            core::EqualNoCase(other.entry.name, entry.allowance_slot) &&
             other.entry.outcome == run_control::EntryTrace::kAllowanceStored)
             allowance = &other;
     out << "  Stored in MSRESULT:\n";
@@ -299,15 +303,15 @@ void WriteStored(const EntryRecord& entry, const RunRecord& run, std::ostream& o
         if (allowance) {
             bool found = false;
             for (const StoredAllowance& a : allowance->stored_allowances)
-                if (Lower(a.grade) == Lower(g.grade)) {
+                if (core::EqualNoCase(a.grade, g.grade)) {
                     out << "; allowance " << Num(a.value) << " " << a.units << " ("
                         << Q(allowance->entry.name) << ")";
                     found = true;
                 }
             if (!found) out << "; no allowance above 0 for this grade";
         } else if (run.setup_seen) {
-            for (size_t i = 0; i < 8 && i < run.setup.grade_allowances.size(); ++i)
-                if (Lower(kScale[i]) == Lower(g.grade))
+            for (size_t i = 0; i < kGradeCount && i < run.setup.grade_allowances.size(); ++i)
+                if (core::EqualNoCase(kGradeScale[i], g.grade))
                     out << "; grade allowance "
                         << (run.setup.grade_allowances[i].empty() ? "(none)"
                                                                   : run.setup.grade_allowances[i])
@@ -401,7 +405,7 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
         std::vector<std::string> said;
         for (const EntryRecord& entry : run.entries) {
             const CorrosionObjectRecord* unknown = UnknownFluid(entry.selection);
-            if (!unknown || (!slot.empty() && Lower(entry.entry.name) != Lower(slot)) ||
+            if (!unknown || !ShowsEntry(slot, entry.entry.name) ||
                 std::find(said.begin(), said.end(), unknown->fluid) != said.end())
                 continue;
             said.push_back(unknown->fluid);
@@ -419,10 +423,10 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
             << run.setup.desired_class << " or better; equipment life "
             << run.setup.equipment_life << " years\n";
         out << "Grades, best first, with the corrosion allowance of each over the life:";
-        for (size_t i = 0; i < 8 && i < run.setup.grade_allowances.size(); ++i)
-            out << " " << kScale[i] << " "
+        for (size_t i = 0; i < kGradeCount && i < run.setup.grade_allowances.size(); ++i)
+            out << " " << kGradeScale[i] << " "
                 << (run.setup.grade_allowances[i].empty() ? "-" : run.setup.grade_allowances[i])
-                << (i < 7 ? "," : "");
+                << (i + 1 < kGradeCount ? "," : "");
         out << "\n";
         out << "How to read this: a rule line of a material gives a grade within a window of "
                "temperature (F) and concentration (every request carries 100). It counts when "
@@ -437,7 +441,7 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
     const size_t count = run.entries.size();
     for (size_t i = 0; i < count; ++i) {
         const EntryRecord& entry = run.entries[i];
-        if (!slot.empty() && Lower(entry.entry.name) != Lower(slot)) continue;
+        if (!ShowsEntry(slot, entry.entry.name)) continue;
         out << "\nEntry " << i + 1 << " of " << count << ": " << Q(entry.entry.name);
         if (!entry.entry.class_line.empty())
             out << ", class " << Q(entry.entry.class_line) << ", side " << Q(entry.entry.side_text);
@@ -449,7 +453,8 @@ void WriteExplainText(const RunRecord& run, const std::string& slot, std::ostrea
         }
         if (entry.allowance)
             out << "  An allowance entry: it stores the corrosion allowance of every grade up "
-                   "to the objective (the rate of \"Corrosion Rates - Plate\" over the life).\n";
+                   "to the objective (the rate of "
+                << Q(core::kCorrosionRatesObject) << " over the life).\n";
         if (entry.conditions_seen) WriteConditions(entry, out);
         WriteSelection(entry, out);
         WriteStored(entry, run, out);

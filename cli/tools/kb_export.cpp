@@ -1,7 +1,6 @@
 #include "kb_export.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/rule_text.h"
 #include "csv_field.h"
@@ -56,16 +55,13 @@ int ExportTable(const std::string& material, const std::string& fluid, const std
         if (!name) continue;
         const std::string object_name = name;
         // (The bare suffix, a fluid without a name, is no row a table can hold.)
-        if (!core::IsCorrosionObjectName(object_name) ||
-            object_name.size() == std::strlen(core::kCorrosionSuffix))
-            continue;
-        const std::string fluid_name =
-            object_name.substr(0, object_name.size() - std::strlen(core::kCorrosionSuffix));
+        const std::string fluid_name = core::CorrosionObjectFluid(object_name);
+        if (fluid_name.empty()) continue;
         if (!fluid.empty() && fluid_name != fluid) continue;
         found = true;
         CqvGenericObject object(0, material.c_str(), object_name.c_str(), 0, nullptr, 0);
-        const auto t = DefaultRange(object, "Temperature");
-        const auto c = DefaultRange(object, "Concentration");
+        const auto t = DefaultRange(object, core::kTemperatureRangeSlot);
+        const auto c = DefaultRange(object, core::kConcentrationRangeSlot);
         if (!t || !c) {
             err << "MATERIAL \"" << object_name
                 << "\": no default temperature or concentration range: left out (no material "

@@ -24,6 +24,16 @@ struct DatabasePaths {
     std::string msresult;
 };
 
+// A folder and a database's (or file's) name joined as the set-up joins them: with the
+// platform's separator, the folder taken as it comes (an empty folder gives "/NAME").
+inline std::string JoinPath(const std::string& dir, const std::string& name) {
+#if defined(_WIN32)
+    return dir + "\\" + name;
+#else
+    return dir + "/" + name;
+#endif
+}
+
 // Where a knowledge-base database is looked for: the installation setting "SourceDir", the
 // setting "SystemCacheDir", or its bare name as it stands.
 enum class DatabaseFolder { kSource, kCache, kBare };

@@ -13,6 +13,9 @@
 
 namespace core {
 
+// The results database's name: the file a run writes in its current directory.
+inline constexpr const char* kResultsDatabase = "MSRESULT";
+
 // Slots of the component results object.
 inline constexpr const char* kMaterialSlotList = "Material Slot List";
 inline constexpr const char* kAllowanceSlotList = "Allowance Slot List";

@@ -8,14 +8,9 @@
 #include <string_view>
 
 #include "core/cladding_option.h"
+#include "core/project_names.h"
 
 namespace core {
-
-// The stream slots the process conditions read (with inheritance).
-inline constexpr const char* kStreamTemperatureSlot = "Temperature";
-inline constexpr const char* kStreamFluidSlot = "Primary fluid component";
-// The fluid of a stream whose fluid slot cannot be read.
-inline constexpr const char* kUnreadStreamFluid = "Water";
 
 // The fluid as graded: any text holding "Steam" or "steam" is "Steam", else any holding "Water"
 // or "water" is "Water - Neutral", else the text unchanged (case-sensitive tests).
@@ -28,15 +23,8 @@ const char* SideWord(std::string_view side_text);
 // An empty port function counts for none.
 bool PortCountsForSide(std::string_view port_function, const char* side_word);
 
-// The project criteria a run reads (section "Global").
-inline constexpr const char* kObjectiveCriterion = "Desired Objective";
-inline constexpr const char* kLifeCriterion = "Maximum Life of Equipment";
-// kCladdingCriterion and its reading: core/cladding_option.h.
-
-// What a run takes when the project criteria leave them out (or give an empty objective, or a
-// life that is not above zero).
-inline constexpr const char* kDefaultObjective = "C";
-inline constexpr int kDefaultLifeYears = 5;
+// The names of the criteria and stream slots, and the defaults of the criteria:
+// core/project_names.h.
 
 // The objective a run takes from the criterion "Desired Objective" (read: it is there):
 // kDefaultObjective when it is not read or empty.

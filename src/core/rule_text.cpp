@@ -39,9 +39,14 @@ bool IsCorrosionObjectName(std::string_view name) {
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+std::string CorrosionObjectFluid(std::string_view name) {
+    if (!IsCorrosionObjectName(name)) return {};
+    return std::string(name.substr(0, name.size() - std::string_view(kCorrosionSuffix).size()));
+}
+
 bool IsReservedCorrosionSlot(const char* slot) {
-    return EqualNoCase(slot, "Concentration") || EqualNoCase(slot, "Temperature") ||
-           EqualNoCase(slot, "Type");
+    return EqualNoCase(slot, kConcentrationRangeSlot) || EqualNoCase(slot, kTemperatureRangeSlot) ||
+           EqualNoCase(slot, kCorrosionTypeSlot);
 }
 
 int GradeIndex(const char* grade) {

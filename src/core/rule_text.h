@@ -25,8 +25,15 @@ inline constexpr const char* kCorrosionSuffix = " - Corrosion";
 // True when name ends in kCorrosionSuffix (the bare suffix is the corrosion object of a fluid
 // with an empty name).
 bool IsCorrosionObjectName(std::string_view name);
-// The slots of a corrosion object that hold no rule text ("Temperature", "Concentration",
-// "Type", any case); every other slot is a material with its rule text.
+// The fluid a corrosion object is named after: name without kCorrosionSuffix. Empty when name
+// is no corrosion object's, and for the bare suffix (no fluid a table or a plant can name).
+std::string CorrosionObjectFluid(std::string_view name);
+// The slots of a corrosion object that hold its default ranges ("N" or "N to M"), and its type.
+inline constexpr const char* kTemperatureRangeSlot = "Temperature";
+inline constexpr const char* kConcentrationRangeSlot = "Concentration";
+inline constexpr const char* kCorrosionTypeSlot = "Type";
+// The slots of a corrosion object that hold no rule text (the three above, any case); every
+// other slot is a material with its rule text.
 bool IsReservedCorrosionSlot(const char* slot);
 
 // Position of grade on the grade scale (any case), else -1; a null text is -1.

@@ -34,6 +34,10 @@ inline constexpr double kRequestConcentration = 100.0;
 inline constexpr double kRequestTolerance = 10.0;
 inline constexpr double kRequestConfidence = 1.0;
 inline constexpr const char* kDefaultDesignCode = "ASME";
+// The design code is the slot kDesignCodeSlot of the project's configuration record (the
+// project object of type kConfigRecordType).
+inline constexpr int kConfigRecordType = 2205;
+inline constexpr const char* kDesignCodeSlot = "Pressure vessel design code";
 
 // Sets the request's concentration, tolerances and confidence to the values above.
 inline void SetRequestDefaults(SelectionRequest& request) {

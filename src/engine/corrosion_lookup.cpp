@@ -21,8 +21,8 @@ int CPlate::GradeByCorrosion() {
         return 0;
     }
     if (!LocateCorrosionObject()) return 0;
-    if (!ReadDefaultRange("Temperature", default_temperature_)) return 0;
-    if (!ReadDefaultRange("Concentration", default_concentration_)) return 0;
+    if (!ReadDefaultRange(core::kTemperatureRangeSlot, default_temperature_)) return 0;
+    if (!ReadDefaultRange(core::kConcentrationRangeSlot, default_concentration_)) return 0;
     return ScanCorrosionRules();
 }
 

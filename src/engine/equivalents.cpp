@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/selectors.h"
+#include "core/plate_equivalents.h"
 #include "core/text.h"
 #include "host/qv_odb.h"
 
@@ -56,7 +57,7 @@ void CPlate::ExpandPlateEquivalents(GradeList& list, int count) {
         text.clear();
         CqvGenericObject object(0, request_->databases.plate.c_str(), material.c_str(), 0, nullptr, 0);
         if (!IsOpen(object)) continue;
-        object.GetValueWithInheritance("Equivalent plate materials", text, nullptr);
+        object.GetValueWithInheritance(core::kEquivalentPlateSlot, text, nullptr);
         const char* cursor = text.c_str();
         while (*cursor) {
             core::NextLine(cursor, line, '\n');
@@ -111,7 +112,8 @@ int CTube::ApplyEquivalents() {
 }
 
 void CTube::MapTubeEquivalents(GradeList& list) {
-    engine::MapEquivalents(request_->databases.plate.c_str(), "Equivalent tube materials", list);
+    engine::MapEquivalents(request_->databases.plate.c_str(), core::kTubeEquivalentsObject,
+                           list);
 }
 
 int CTube::ApplyLimits() { return FilterByDatabase(request_->databases.tubematl.c_str()); }
@@ -129,7 +131,7 @@ int CCast::ApplyEquivalents() {
 }
 
 void CCast::MapCastingEquivalents(GradeList& list) {
-    engine::MapEquivalents(request_->databases.plate.c_str(), "Equivalent casting materials",
+    engine::MapEquivalents(request_->databases.plate.c_str(), core::kCastingEquivalentsObject,
                            list);
 }
 

@@ -5,6 +5,7 @@
 // WinExec, as a plug-in of a Windows program does.
 #if defined(_WIN32)
 // Our headers first: <windows.h> defines SW_SHOW, MB_OK and the like as macros.
+#include "core/text.h"
 #include "host/qv_services.h"
 #include "platform/os.h"
 
@@ -21,7 +22,7 @@ namespace platform {
 bool HostShowsUserInterface() {
     std::string value;
     if (!QvRegGetInstallSetting("Host user interface", value, 255)) return false;
-    return _stricmp(value.c_str(), "Yes") == 0;
+    return core::EqualNoCase(value, "Yes");
 }
 
 namespace {

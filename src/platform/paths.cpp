@@ -2,6 +2,8 @@
 // with the platform's own separator and otherwise takes the host's directories as they come.
 #include "platform/os.h"
 
+#include "core/database_paths.h"
+
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -16,11 +18,7 @@
 namespace platform {
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
-#if defined(_WIN32)
-    return dir + "\\" + name;
-#else
-    return dir + "/" + name;
-#endif
+    return core::JoinPath(dir, name);
 }
 
 bool GetCurrentDirectoryA(std::string& out) {

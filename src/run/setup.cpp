@@ -9,6 +9,8 @@
 #include "platform/os.h"
 #include "core/database_paths.h"
 #include "core/text.h"
+#include "core/msresult.h"
+#include "core/selection_request.h"
 
 int CSelectionJob::RunSetup() {
     ReadProjectCriteria();
@@ -24,11 +26,12 @@ int CSelectionJob::ReadProjectCriteria() {
     units_open();
     std::string objective;
     const bool objective_read =
-        pxl_get_criteria_value_c("Global", core::kObjectiveCriterion, objective) != 0;
+        pxl_get_criteria_value_c(core::kCriteriaSection, core::kObjectiveCriterion, objective) != 0;
     desired_class_ = core::DesiredObjective(objective_read, objective);
     double life = 0;
     const bool life_read =
-        pxl_get_and_adjust_criteria_n("Global", core::kLifeCriterion, &life, "Year") != 0;
+        pxl_get_and_adjust_criteria_n(core::kCriteriaSection, core::kLifeCriterion, &life,
+                                      "Year") != 0;
     equipment_life_ = core::EquipmentLifeYears(life_read, life);
     units_close();
     return 1;
@@ -66,7 +69,7 @@ int CSelectionJob::LocateKnowledgeBase() {
     // empty directory would put it at the file system's root).
     std::string current_dir;
     if (!platform::GetCurrentDirectoryA(current_dir) || current_dir.empty()) return 0;
-    paths.msresult = platform::JoinPath(current_dir, "MSRESULT");
+    paths.msresult = platform::JoinPath(current_dir, core::kResultsDatabase);
     if (!DatabaseExists(paths.msresult)) {
         CqvODB created(0, paths.msresult.c_str(), 1);
         if (!created.Exists()) return 0;
@@ -96,16 +99,17 @@ int CSelectionJob::ReadComponentCodes() {
 // Read afresh on every call; missing or empty counts as "No".
 int CSelectionJob::IsCladdingExplored() {
     std::string option;
-    const bool read = pxl_get_criteria_value_c("Global", core::kCladdingCriterion, option) != 0;
+    const bool read =
+        pxl_get_criteria_value_c(core::kCriteriaSection, core::kCladdingCriterion, option) != 0;
     return core::CladdingExplored(read, option) ? 1 : 0;
 }
 
 // 1 when the configuration record holds a non-empty design code; out is empty otherwise.
 int CSelectionJob::ReadDesignCode(std::string& out) {
     out.clear();
-    CqvProjectConfig config(project_, 2205, nullptr, 0);
+    CqvProjectConfig config(project_, core::kConfigRecordType, nullptr, 0);
     if (config.IsValid()) {
-        config.GetValue("Pressure vessel design code", out);
+        config.GetValue(core::kDesignCodeSlot, out);
         if (!out.empty()) return 1;
     }
     out.clear();

@@ -11,7 +11,7 @@ set(allowed_src/run "core;entry;engine;host;platform;run")
 set(allowed_src/engine "core;host;platform;engine")
 set(allowed_src/results "core;entry;host;platform;results")
 set(allowed_src/optimise "core;entry;host;platform;results;optimise")
-set(allowed_workbench "host;core/grade_scale.h;core/cladding_option.h")
+set(allowed_workbench "host;core/grade_scale.h;core/cladding_option.h;core/project_names.h")
 set(allowed_cli "core;host;tools;entry/matsel_export.h")
 set(allowed_cli/tools "core;engine;entry;host;run/run_trace.h")
 

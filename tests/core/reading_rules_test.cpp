@@ -78,6 +78,9 @@ TEST(RuleLine, ExactGradeAndCorrosionNames) {
     EXPECT_TRUE(core::IsCorrosionObjectName("Acid - Corrosion"));
     EXPECT_TRUE(core::IsCorrosionObjectName(" - Corrosion"));
     EXPECT_FALSE(core::IsCorrosionObjectName("Acid - corrosion"));
+    EXPECT_EQ(core::CorrosionObjectFluid("Acid - Corrosion"), "Acid");
+    EXPECT_EQ(core::CorrosionObjectFluid(" - Corrosion"), "");
+    EXPECT_EQ(core::CorrosionObjectFluid("Acid"), "");
     EXPECT_TRUE(core::IsReservedCorrosionSlot("TYPE"));
     EXPECT_FALSE(core::IsReservedCorrosionSlot("Carbon steel"));
     EXPECT_EQ(core::RuleTextLines("A\n\nB\n"), (std::vector<std::string>{"A", "", "B"}));
