@@ -138,7 +138,16 @@ int CStrList::InsertAt(int index, const char* text) {
     return 1;
 }
 int CStrList::Delete(const char* text) {
-    int i = Find(text);
+    // The removal drops any index, so one is not built for this search: the walk stops at the
+    // first equal entry (most often the list's head).
+    int i = -1;
+    if (index_) {
+        i = Find(text);
+    } else {
+        const char* wanted = text ? text : "";
+        for (int k = 0; k < GetLength() && i < 0; ++k)
+            if (std::strcmp(GetTextAt(k), wanted) == 0) i = k;
+    }
     if (i < 0) return 0;
     return RemoveAt(i);
 }

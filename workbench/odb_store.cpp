@@ -30,6 +30,11 @@ constexpr int kApplicationId = 0x51564F44;
 constexpr int kSchemaVersion = 1;
 // A locked database waits this long, then the call fails.
 constexpr int kBusyTimeoutMs = 3000;
+// The page cache of a read-only connection (a knowledge-base file), in KiB. SQLite's default
+// of 2 MB holds a small part of the larger files (PLATE is 52 MB at 100,000 materials, and a
+// run reads about 25 MB of it): the rest came back from the operating system a page at a time,
+// at every step. Pages are taken only as they are read, so small files cost no more.
+constexpr int kReadOnlyCacheKiB = 32 * 1024;
 
 const char* const kSchema =
     "CREATE TABLE objects("
@@ -302,6 +307,8 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         if (std::string cut = conn->Truncation(); !cut.empty()) return fail(cut);
     }
     if (!conn->read_only_ && conn->JournalMode() == "wal") conn->UseWal();
+    if (conn->read_only_)
+        conn->Exec(("PRAGMA cache_size = -" + std::to_string(kReadOnlyCacheKiB)).c_str());
     return conn;
 }
 
@@ -903,6 +910,23 @@ fs::path FolderKey(const fs::path& folder) {
     return key;
 }
 
+// FolderKey of a folder text; that of an absolute text is remembered (per thread), since the
+// same few folders (the settings, the current directory) are compared for every file a handle
+// opens and normalising a path costs thousands of instructions.
+const fs::path& FolderKeyOf(const std::string& text) {
+    thread_local std::unordered_map<std::string, fs::path> keys;
+    thread_local fs::path relative;
+    if (!IsAbsolute(text)) {
+        relative = FolderKey(text);
+        return relative;
+    }
+    constexpr std::size_t kMostKeys = 64;
+    if (keys.size() >= kMostKeys) keys.clear();
+    auto it = keys.find(text);
+    if (it == keys.end()) it = keys.emplace(text, FolderKey(text)).first;
+    return it->second;
+}
+
 // The file lies in a knowledge-base folder (settings "SourceDir", "SystemCacheDir"), which
 // is not also the current directory: there the module keeps its results database beside it.
 bool InKnowledgeBase(const std::string& path) {
@@ -911,10 +935,10 @@ bool InKnowledgeBase(const std::string& path) {
     bool in_kb = false;
     for (const char* setting : {"SourceDir", "SystemCacheDir"}) {
         std::string dir;
-        if (Host::Get().Setting(setting, dir) && !dir.empty() && FolderKey(dir) == folder)
+        if (Host::Get().Setting(setting, dir) && !dir.empty() && FolderKeyOf(dir) == folder)
             in_kb = true;
     }
-    return in_kb && FolderKey(fs::current_path(ec)) != folder;
+    return in_kb && FolderKeyOf(fs::current_path(ec).string()) != folder;
 }
 
 // Acquire without the live-handle shortcut: resolves the path and looks at the file.
