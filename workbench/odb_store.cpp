@@ -31,11 +31,12 @@ constexpr int kApplicationId = 0x51564F44;
 constexpr int kSchemaVersion = 1;
 // A locked database waits this long, then the call fails.
 constexpr int kBusyTimeoutMs = 3000;
-// The page cache of a read-only connection (a knowledge-base file), in KiB. SQLite's default
-// of 2 MB holds a small part of the larger files (PLATE is 52 MB at 100,000 materials, and a
-// run reads about 25 MB of it): the rest came back from the operating system a page at a time,
-// at every step. Pages are taken only as they are read, so small files cost no more.
-constexpr int kReadOnlyCacheKiB = 32 * 1024;
+// The page cache of a connection, in KiB. SQLite's default of 2 MB holds a small part of the
+// larger files (PLATE is 52 MB at 100,000 materials, and a run reads about 33 MB of it; the
+// candidate lists a run writes to MSRESULT and reads back are megabytes there): the rest came
+// back from the operating system a page at a time, at every step. Pages are taken only as they
+// are read, so a small file costs no more memory than before.
+constexpr int kCacheKiB = 32 * 1024;
 
 const char* const kSchema =
     "CREATE TABLE objects("
@@ -315,8 +316,7 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         if (std::string cut = conn->Truncation(); !cut.empty()) return fail(cut);
     }
     if (!conn->read_only_ && conn->JournalMode() == "wal") conn->UseWal();
-    if (conn->read_only_)
-        conn->Exec(("PRAGMA cache_size = -" + std::to_string(kReadOnlyCacheKiB)).c_str());
+    conn->Exec(("PRAGMA cache_size = -" + std::to_string(kCacheKiB)).c_str());
     return conn;
 }
 
