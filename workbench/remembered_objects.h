@@ -18,11 +18,11 @@ namespace wb::odb {
 
 class RememberedObjects {
   public:
-    // Past this many names, or ids from this on, nothing more is remembered until Clear: a
-    // bound on the memory kept for a knowledge base of any size (about 12 MB at most).
+    // Bounds on the memory kept for a knowledge base of any size (about 33 MB at most: 13 of
+    // slots, 16 of names, 4 of facts): past this many names, or this many bytes of them, the
+    // names are dropped and gathered anew; the facts of ids from kIdsBelow on are not kept.
     static constexpr std::size_t kMostNames = 1 << 18;
     static constexpr std::int64_t kIdsBelow = 1 << 18;
-    // Past this many bytes of names, the names are dropped and gathered anew.
     static constexpr std::size_t kMostNameBytes = 16u << 20;
 
     // The id remembered for name (0 for "no such object"); false when none is.
