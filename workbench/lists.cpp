@@ -1,10 +1,12 @@
 // Host lists and strings (see src/host/qv_lists.h).
 #include "host/qv_lists.h"
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 char* CopyText(const char* text) {
@@ -41,10 +43,62 @@ void CDLList::FreeNode(CListNode* node) {
     ::operator delete(static_cast<void*>(node));
 }
 
-// Text -> position of its first entry. The views point into the list's own entries, which stay
-// in place until they are removed or replaced (and those changes drop the index).
+// Text -> position of its first entry. The texts are the list's own entries, which stay in
+// place until they are removed or replaced (and those changes drop the index). One flat table
+// (open addressing, at most half full) whose slots hold where the text is, its length and a
+// part of its hash: a search touches a slot and the text it names, where a map of nodes took a
+// cache miss at each of its hops once a list held many thousands of names.
 struct CStrListIndex {
-    std::unordered_map<std::string_view, int> first;
+    struct Slot {
+        const char* text = nullptr;  // null for a free slot
+        std::uint32_t length = 0;
+        std::uint32_t hash = 0;
+        int position = 0;
+    };
+    std::vector<Slot> slots;  // a power of two
+    std::size_t used = 0;
+
+    static std::size_t Hash(std::string_view text) { return std::hash<std::string_view>()(text); }
+    // The slot holding text, else the free slot where it would go.
+    std::size_t SlotOf(std::string_view text, std::size_t hash) const {
+        const std::size_t mask = slots.size() - 1;
+        const auto part = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots[i];
+            if (!slot.text || (slot.hash == part && slot.length == text.size() &&
+                               std::memcmp(slot.text, text.data(), text.size()) == 0))
+                return i;
+        }
+    }
+    void Reserve(std::size_t n) {
+        std::size_t size = 64;
+        while (size < n * 2) size *= 2;
+        if (size <= slots.size()) return;
+        std::vector<Slot> old(size);
+        old.swap(slots);
+        for (const Slot& slot : old)
+            if (slot.text) {
+                const std::string_view text(slot.text, slot.length);
+                slots[SlotOf(text, Hash(text))] = slot;
+            }
+    }
+    // Keeps the first position of each text.
+    void Add(const char* text, std::size_t length, int position) {
+        if ((used + 1) * 2 > slots.size()) Reserve(used + 1);
+        const std::string_view view(text, length);
+        const std::size_t hash = Hash(view);
+        Slot& slot = slots[SlotOf(view, hash)];
+        if (slot.text) return;
+        slot.text = text;
+        slot.length = static_cast<std::uint32_t>(length);
+        slot.hash = static_cast<std::uint32_t>(hash >> 32);
+        slot.position = position;
+        ++used;
+    }
+    int Find(std::string_view text) const {
+        const Slot& slot = slots[SlotOf(text, Hash(text))];
+        return slot.text ? slot.position : -1;
+    }
 };
 
 namespace {
@@ -127,9 +181,7 @@ int CStrList::Append(const char* text, int) {
 void CStrList::AppendText(const char* text, std::size_t length) {
     CListNode* node = NewNodeWithText(text, length);
     nodes_.push_back(node);
-    if (index_)  // keeps a first
-        index_->first.emplace(std::string_view(static_cast<const char*>(node->Item()), length),
-                              GetLength() - 1);
+    if (index_) index_->Add(static_cast<const char*>(node->Item()), length, GetLength() - 1);
 }
 int CStrList::InsertAt(int index, const char* text) {
     if (index < 0 || index > GetLength()) return 0;
@@ -138,7 +190,16 @@ int CStrList::InsertAt(int index, const char* text) {
     return 1;
 }
 int CStrList::Delete(const char* text) {
-    int i = Find(text);
+    // The removal drops any index, so one is not built for this search: the walk stops at the
+    // first equal entry (most often the list's head).
+    int i = -1;
+    if (index_) {
+        i = Find(text);
+    } else {
+        const char* wanted = text ? text : "";
+        for (int k = 0; k < GetLength() && i < 0; ++k)
+            if (std::strcmp(GetTextAt(k), wanted) == 0) i = k;
+    }
     if (i < 0) return 0;
     return RemoveAt(i);
 }
@@ -177,14 +238,13 @@ int CStrList::Find(const char* text) const {
     }
     if (!index_) {
         index_ = new CStrListIndex;
-        index_->first.reserve(static_cast<std::size_t>(length));
-        for (int i = 0; i < length; ++i)
-            index_->first.emplace(
-                std::string_view(static_cast<const char*>(nodes_[static_cast<std::size_t>(i)]->Item())),
-                i);
+        index_->Reserve(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i) {
+            const char* entry = static_cast<const char*>(nodes_[static_cast<std::size_t>(i)]->Item());
+            index_->Add(entry, std::strlen(entry), i);
+        }
     }
-    auto it = index_->first.find(std::string_view(wanted));
-    return it == index_->first.end() ? -1 : it->second;
+    return index_->Find(std::string_view(wanted));
 }
 
 CqvString::CqvString(const char* text) : text_(text ? text : "") {}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <list>
+#include <unordered_map>
 #include <system_error>
 
 #include "c_number.h"
@@ -30,6 +31,12 @@ constexpr int kApplicationId = 0x51564F44;
 constexpr int kSchemaVersion = 1;
 // A locked database waits this long, then the call fails.
 constexpr int kBusyTimeoutMs = 3000;
+// The page cache of a connection, in KiB. SQLite's default of 2 MB holds a small part of the
+// larger files (PLATE is 52 MB at 100,000 materials, and a run reads about 33 MB of it; the
+// candidate lists a run writes to MSRESULT and reads back are megabytes there): the rest came
+// back from the operating system a page at a time, at every step. Pages are taken only as they
+// are read, so a small file costs no more memory than before.
+constexpr int kCacheKiB = 32 * 1024;
 
 const char* const kSchema =
     "CREATE TABLE objects("
@@ -169,14 +176,21 @@ void FillValue(const Use& row, int first, SlotValue& value) {
         value.number = number;
         row.TextInto(first + 3, value.units);
     } else if (kind == 2) {
-        std::string bytes = row.Text(first + 1);
+        // The entries straight from the column's bytes, each ended by a NUL.
         value.kind = SlotValue::kList;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\0') {
-                value.list.push_back(bytes.substr(start, i - start));
-                start = i + 1;
-            }
+        const char* bytes = static_cast<const char*>(sqlite3_column_blob(row.get(), first + 1));
+        const int n = sqlite3_column_bytes(row.get(), first + 1);
+        if (!bytes) {
+            std::string none;
+            row.TextInto(first + 1, none);  // notes a column SQLite could not make
+            return;
+        }
+        const char* end = bytes + n;
+        for (const char* start = bytes; start < end;) {
+            const char* nul = static_cast<const char*>(std::memchr(start, '\0', end - start));
+            if (!nul) break;  // bytes after the last NUL are no entry
+            value.list.emplace_back(start, nul);
+            start = nul + 1;
         }
     } else {
         value.kind = SlotValue::kText;
@@ -309,6 +323,7 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         if (std::string cut = conn->Truncation(); !cut.empty()) return fail(cut);
     }
     if (!conn->read_only_ && conn->JournalMode() == "wal") conn->UseWal();
+    conn->Exec(("PRAGMA cache_size = -" + std::to_string(kCacheKiB)).c_str());
     return conn;
 }
 
@@ -432,9 +447,7 @@ void Connection::CheckVersion() {
 }
 
 void Connection::Forget() {
-    ids_.clear();
-    existing_.clear();
-    parents_.clear();
+    remembered_.Clear();
     remembering_ = false;
 }
 
@@ -511,34 +524,19 @@ bool Connection::Commit() {
     return false;
 }
 
-namespace {
-// Past this many remembered answers of one kind, they are dropped and gathered anew: a bound on
-// the memory a connection keeps for a knowledge base of any size.
-constexpr std::size_t kMostRemembered = 1 << 17;
-
-template <typename Map>
-void Remember(Map& map, const typename Map::key_type& key, ObjectId value) {
-    if (map.size() >= kMostRemembered) map.clear();
-    map.emplace(key, value);
-}
-}  // namespace
-
 ObjectId Connection::FindObject(const std::string& name) {
     EnsureRead();
     const bool remembering = Remembering();
-    if (remembering)
-        if (auto it = ids_.find(name); it != ids_.end()) return it->second;
+    ObjectId id = 0;
+    if (remembering && remembered_.FindId(name, id)) return id;
     Use q(Prepare(kFindObject));
     if (!q) return 0;
     q.Bind(1, name);
     const int rc = q.Step();
-    const ObjectId id = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+    id = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
     if (remembering && (rc == SQLITE_ROW || rc == SQLITE_DONE)) {
-        Remember(ids_, name, id);
-        if (id != 0) {
-            if (existing_.size() >= kMostRemembered) existing_.clear();
-            existing_.insert(id);
-        }
+        remembered_.SetId(name, id);
+        if (id != 0) remembered_.SetExists(id);
     }
     return id;
 }
@@ -546,15 +544,12 @@ ObjectId Connection::FindObject(const std::string& name) {
 bool Connection::ObjectExists(ObjectId id) {
     EnsureRead();
     const bool remembering = Remembering();
-    if (remembering && existing_.count(id) != 0) return true;
+    if (remembering && remembered_.KnownToExist(id)) return true;
     Use q(Prepare(kObjectExists));
     if (!q) return false;
     q.Bind(1, id);
     const bool exists = q.Step() == SQLITE_ROW;
-    if (remembering && exists) {
-        if (existing_.size() >= kMostRemembered) existing_.clear();
-        existing_.insert(id);
-    }
+    if (remembering && exists) remembered_.SetExists(id);
     return exists;
 }
 
@@ -659,14 +654,14 @@ bool Connection::ReadSlotInherited(ObjectId id, const std::string& slot, SlotVal
 ObjectId Connection::ParentOf(ObjectId id) {
     EnsureRead();
     const bool remembering = Remembering();
-    if (remembering)
-        if (auto it = parents_.find(id); it != parents_.end()) return it->second;
+    ObjectId parent = 0;
+    if (remembering && remembered_.FindParent(id, parent)) return parent;
     Use q(Prepare(kParentOf));
     if (!q) return 0;
     q.Bind(1, id);
     const int rc = q.Step();
-    const ObjectId parent = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
-    if (remembering && (rc == SQLITE_ROW || rc == SQLITE_DONE)) Remember(parents_, id, parent);
+    parent = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+    if (remembering && (rc == SQLITE_ROW || rc == SQLITE_DONE)) remembered_.SetParent(id, parent);
     return parent;
 }
 
@@ -915,6 +910,23 @@ fs::path FolderKey(const fs::path& folder) {
     return key;
 }
 
+// FolderKey of a folder text; that of an absolute text is remembered (per thread), since the
+// same few folders (the settings, the current directory) are compared for every file a handle
+// opens and normalising a path costs thousands of instructions.
+const fs::path& FolderKeyOf(const std::string& text) {
+    thread_local std::unordered_map<std::string, fs::path> keys;
+    thread_local fs::path relative;
+    if (!IsAbsolute(text)) {
+        relative = FolderKey(text);
+        return relative;
+    }
+    constexpr std::size_t kMostKeys = 64;
+    if (keys.size() >= kMostKeys) keys.clear();
+    auto it = keys.find(text);
+    if (it == keys.end()) it = keys.emplace(text, FolderKey(text)).first;
+    return it->second;
+}
+
 // The file lies in a knowledge-base folder (settings "SourceDir", "SystemCacheDir"), which
 // is not also the current directory: there the module keeps its results database beside it.
 bool InKnowledgeBase(const std::string& path) {
@@ -923,10 +935,10 @@ bool InKnowledgeBase(const std::string& path) {
     bool in_kb = false;
     for (const char* setting : {"SourceDir", "SystemCacheDir"}) {
         std::string dir;
-        if (Host::Get().Setting(setting, dir) && !dir.empty() && FolderKey(dir) == folder)
+        if (Host::Get().Setting(setting, dir) && !dir.empty() && FolderKeyOf(dir) == folder)
             in_kb = true;
     }
-    return in_kb && FolderKey(fs::current_path(ec)) != folder;
+    return in_kb && FolderKeyOf(fs::current_path(ec).string()) != folder;
 }
 
 // Acquire without the live-handle shortcut: resolves the path and looks at the file.

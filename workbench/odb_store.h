@@ -26,12 +26,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "impl.h"
+#include "remembered_objects.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -186,9 +185,7 @@ class Connection {
     std::string problem_;  // the workbench's reason for the last refused write
     // Remembered answers of the objects table (see Remembering): ids by name (0 for none),
     // the objects known to exist, and each object's parent (0 for none).
-    std::unordered_map<std::string, ObjectId> ids_;
-    std::unordered_set<ObjectId> existing_;
-    std::unordered_map<ObjectId, ObjectId> parents_;
+    RememberedObjects remembered_;
     std::int64_t data_version_ = -1;
     bool remembering_ = false;
     sqlite3_stmt* statements_[kStatementCount] = {};

@@ -21,11 +21,13 @@ namespace {
 std::atomic<long long> g_limit_ms{20000};
 std::atomic<int> g_length_limit{0};
 
-// The clock of one connection: the trace callback starts it when a statement begins running,
-// the progress handler stops the statement once it has run past the limit. Freed when the
-// connection closes.
+// The clock of one connection: the trace callback marks a statement's start, the progress
+// handler's first call in it (after kProgressSteps instructions) sets the deadline, and a later
+// call stops the statement once it has run past the limit. Most statements end before the
+// first progress call, so they never read the clock. Freed when the connection closes.
 struct QueryClock {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    bool timing = false;  // the running statement's deadline is set
     bool said = false;
 };
 
@@ -34,8 +36,7 @@ int OnTrace(unsigned event, void* context, void*, void*) {
     if (event == SQLITE_TRACE_CLOSE) {
         delete clock;
     } else if (event == SQLITE_TRACE_STMT) {
-        clock->deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(g_limit_ms.load(std::memory_order_relaxed));
+        clock->timing = false;
     }
     return 0;
 }
@@ -45,7 +46,13 @@ constexpr int kProgressSteps = 20000;
 
 int OnProgress(void* context) {
     auto* clock = static_cast<QueryClock*>(context);
-    if (std::chrono::steady_clock::now() < clock->deadline) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (!clock->timing) {
+        clock->timing = true;
+        clock->deadline = now + std::chrono::milliseconds(g_limit_ms.load(std::memory_order_relaxed));
+        return 0;
+    }
+    if (now < clock->deadline) return 0;
     if (!clock->said) {
         clock->said = true;
         std::fprintf(stderr,

@@ -54,7 +54,9 @@ std::string ForeignSchema(sqlite3* db, const char* schema_sql);
 
 // The longest a single statement may run before SQLite stops it (SQLITE_INTERRUPT); the
 // statement then fails as any other error does, and the workbench says so on stderr once per
-// connection. 20 s by default; tests shorten it.
+// connection. 20 s by default; tests shorten it. The time is counted from the end of the
+// statement's first 20,000 virtual-machine instructions, so that the many short statements
+// never read the clock.
 std::chrono::milliseconds QueryTimeLimit();
 void SetQueryTimeLimit(std::chrono::milliseconds limit);
 

@@ -5,6 +5,7 @@
 // "inf" input, three-digit exponents): there the C99 conversions of mingw-w64 run with the
 // process put in the C locale for the call, only when it is in another one.
 #include <charconv>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -69,21 +70,40 @@ private:
 // read without strtod and its locale switch: the rule texts hold thousands of such numbers a
 // run. std::from_chars rounds correctly, as strtod does, so the value is the same. Gives false
 // for anything else (blanks, a sign '+', an exponent, hexadecimal, inf, nan, "5." and ".5").
+// With at most this many digits in all, the digits as an integer and the power of ten that
+// scales them are both exact doubles (below 2^53), so one division rounds exactly as a correct
+// conversion of the text does.
+constexpr int kExactDigits = 15;
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool ReadPlainDecimal(const char* text, double& value, const char*& stop) {
     const char* p = text;
-    if (*p == '-') ++p;
+    const bool negative = *p == '-';
+    if (negative) ++p;
     const char* digits = p;
-    while (*p >= '0' && *p <= '9') ++p;
+    std::uint64_t mantissa = 0;
+    while (*p >= '0' && *p <= '9') mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
     if (p == digits) return false;
+    int count = static_cast<int>(p - digits);
+    int scale = 0;
     if (*p == '.') {
         const char* fraction = ++p;
-        while (*p >= '0' && *p <= '9') ++p;
+        while (*p >= '0' && *p <= '9') mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
         if (p == fraction) return false;
+        scale = static_cast<int>(p - fraction);
+        count += scale;
     }
     const char next = *p;
     if (next == '.' || next == 'e' || next == 'E' || next == 'x' || next == 'X' ||
         next == 'p' || next == 'P')
         return false;
+    if (count <= kExactDigits) {  // the mantissa did not overflow either
+        const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[scale];
+        value = negative ? -magnitude : magnitude;
+        stop = p;
+        return true;
+    }
     const auto result = std::from_chars(text, p, value);
     if (result.ec != std::errc() || result.ptr != p) return false;
     stop = p;

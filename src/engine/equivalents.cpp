@@ -2,8 +2,9 @@
 // materials mapped to their tube or casting equivalents, and the process-side cladding filter.
 // Each works on every grade list with candidates and never touches a list's head.
 #include <algorithm>
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/selectors.h"
 #include "core/plate_equivalents.h"
@@ -17,22 +18,65 @@ bool IsOpen(const CqvGenericObject& object) { return object.IsValid() && object.
 
 // How many times each text stands in a grade list, kept beside the list while a step changes
 // it, so that the step's searches of the whole list cost the same however long the list is
-// (rules may place one material in a grade any number of times).
+// (rules may place one material in a grade any number of times). The texts lie in one flat
+// table (open addressing, at most half full): a search touches one or two slots, not the
+// nodes of a map, which matters once a list holds many thousands of materials.
 class EntryCounts {
 public:
     explicit EntryCounts(const GradeList& list) {
-        counts_.reserve(list.size());
-        for (const std::string& entry : list) ++counts_[entry];
+        Reserve(list.size());
+        for (const std::string& entry : list) Add(entry);
     }
     bool Holds(const std::string& text) const {
-        auto it = counts_.find(text);
-        return it != counts_.end() && it->second > 0;
+        const Slot& slot = slots_[SlotOf(text, Hash(text))];
+        return slot.used && slot.count > 0;
     }
-    void Add(const std::string& text) { ++counts_[text]; }
-    void Remove(const std::string& text) { --counts_[text]; }
+    void Add(const std::string& text) {
+        if ((used_ + 1) * 2 > slots_.size()) Reserve(used_ + 1);
+        const std::size_t hash = Hash(text);
+        Slot& slot = slots_[SlotOf(text, hash)];
+        if (!slot.used) {
+            slot.used = true;
+            slot.hash = hash;
+            slot.text = text;
+            ++used_;
+        }
+        ++slot.count;
+    }
+    void Remove(const std::string& text) {
+        Slot& slot = slots_[SlotOf(text, Hash(text))];
+        if (slot.used) --slot.count;
+    }
 
 private:
-    std::unordered_map<std::string, std::size_t> counts_;
+    struct Slot {
+        std::string text;
+        std::size_t hash = 0;
+        std::size_t count = 0;
+        bool used = false;
+    };
+    static std::size_t Hash(const std::string& text) { return std::hash<std::string>()(text); }
+    // The slot holding text, else the free slot where it would go.
+    std::size_t SlotOf(const std::string& text, std::size_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (!slot.used || (slot.hash == hash && slot.text == text)) return i;
+        }
+    }
+    // Room for at least n texts.
+    void Reserve(std::size_t n) {
+        std::size_t size = 16;
+        while (size < n * 2) size *= 2;
+        if (size <= slots_.size()) return;
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (Slot& slot : old)
+            if (slot.used) slots_[SlotOf(slot.text, slot.hash)] = std::move(slot);
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(16);
+    std::size_t used_ = 0;
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 // the set-up (or, for a step driven on its own, by the setters).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ public:
     int ReadResultsSlotList(CStrList& list, const char* slot);
     int DeleteListedResults(CqvGenericObject& results, CStrList& names);
     int GetSlotCandidates(const char* material_slot, CStrList& materials, CStrList& grades);
+    // Calls visit(material, grade) for each entry GetSlotCandidates would list, in its order,
+    // without building the lists; gives what GetSlotCandidates gives.
+    int ForEachSlotCandidate(const char* material_slot,
+                             const std::function<void(const char*, const std::string&)>& visit);
     // The number of entries GetSlotCandidates would give, without building the lists.
     int CountSlotCandidates(const char* material_slot);
 

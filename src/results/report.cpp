@@ -155,17 +155,11 @@ int CSelectionJob::WriteExtendedList() {
             Write(file, "\n\n\n");
             Write(file, platform::Format("  %-48s%-20s\n", "Parameter", "Value"));
             Write(file, platform::Format("  %-48s%-20s\n", "--------", "-----"));
-            CStrList materials;
-            CStrList grades;
-            GetSlotCandidates(slot, materials, grades);
             std::string line;
-            for (int j = 0; j < materials.GetLength(); ++j) {
-                const char* material = materials.GetTextAt(j, nullptr);
-                if (!material) continue;
-                const char* grade = grades.GetTextAt(j, nullptr);
-                WriteCandidateLine(file, line, material, grade ? grade : "");
+            ForEachSlotCandidate(slot, [&](const char* material, const std::string& grade) {
+                WriteCandidateLine(file, line, material, grade.c_str());
                 Write(file, "\n");
-            }
+            });
         }
         file.Close();
         return 1;

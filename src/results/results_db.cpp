@@ -235,6 +235,13 @@ int CSelectionJob::GetSlotCandidates(const char* material_slot, CStrList& materi
                                });
 }
 
+int CSelectionJob::ForEachSlotCandidate(
+    const char* material_slot, const std::function<void(const char*, const std::string&)>& visit) {
+    const std::string component = ComponentName();
+    return VisitSlotCandidates(project_, databases_.msresult, component.c_str(), material_slot,
+                               visit);
+}
+
 int CSelectionJob::CountSlotCandidates(const char* material_slot) {
     int count = 0;
     const std::string component = ComponentName();

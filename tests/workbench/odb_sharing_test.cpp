@@ -97,6 +97,44 @@ TEST_F(OdbSharingTest, RememberedObjectsFollowAnotherConnectionsCommits) {
     EXPECT_FALSE(inherited());
 }
 
+// The table behind those answers: names found through its growth, "no such object" kept as 0,
+// a name's first id kept, the facts of ids in its range only, nothing after a Clear.
+TEST(RememberedObjectsTest, AnswersWhatWasSetAndNothingElse) {
+    using wb::odb::RememberedObjects;
+    RememberedObjects r;
+    constexpr int kNames = 5000;
+    for (int i = 0; i < kNames; ++i) r.SetId("M" + std::to_string(i), i % 7 ? i + 1 : 0);
+    r.SetId("M3", 99);
+    std::int64_t id = -1;
+    for (int i = 0; i < kNames; ++i) {
+        ASSERT_TRUE(r.FindId("M" + std::to_string(i), id)) << i;
+        EXPECT_EQ(id, i % 7 ? i + 1 : 0) << i;
+    }
+    EXPECT_FALSE(r.FindId("M" + std::to_string(kNames), id));
+    EXPECT_FALSE(r.FindId("", id));
+
+    r.SetExists(5);
+    r.SetParent(5, 0);
+    r.SetParent(6, 2);
+    r.SetExists(RememberedObjects::kIdsBelow);
+    r.SetExists(-1);
+    std::int64_t parent = -1;
+    EXPECT_TRUE(r.KnownToExist(5));
+    EXPECT_FALSE(r.KnownToExist(6));
+    EXPECT_FALSE(r.KnownToExist(RememberedObjects::kIdsBelow));
+    EXPECT_FALSE(r.KnownToExist(-1));
+    ASSERT_TRUE(r.FindParent(5, parent));
+    EXPECT_EQ(parent, 0);
+    ASSERT_TRUE(r.FindParent(6, parent));
+    EXPECT_EQ(parent, 2);
+    EXPECT_FALSE(r.FindParent(7, parent));
+
+    r.Clear();
+    EXPECT_FALSE(r.FindId("M1", id));
+    EXPECT_FALSE(r.KnownToExist(5));
+    EXPECT_FALSE(r.FindParent(6, parent));
+}
+
 TEST_F(OdbSharingTest, ReplacedFileIsSeenWhileAHandleIsOpen) {
     CqvODB outer(0, db_.c_str(), 0);
     ASSERT_TRUE(CqvGenericObject(0, db_.c_str(), "Plate", 0, nullptr, 0).IsValid());
