@@ -42,6 +42,11 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         {"Lye,SS,A,\"20,60,C,,,", "table.csv:3: a quoted field is never closed"},
         {"Lye,SS,A,20,60,C,,,,", "table.csv:3: the row has 10 fields, the header 9"},
         {"Lye,SS,A,20,60", "table.csv:3: the row has 5 fields, the header 9 (fluid, material"},
+        // The fluid names a corrosion object: a name the loaders would refuse afterwards.
+        {"\"L\x1B[2Jye\",SS,A,20,60,C,,,",
+         "table.csv:3: the fluid name holds a control character (U+001B) at byte 2"},
+        {"\"Ly\ne\",SS,A,20,60,C,,,", "table.csv:3: the fluid name holds a line feed (U+000A)"},
+        {"\"Lye\t\",SS,A,20,60,C,,,", "table.csv:3: the fluid name holds a tab (U+0009) at byte 4"},
         {"Lye,SS,A,20,60,C", ""},  // the optional cells at the end may be left out
     };
     for (const Case& c : cases) {
