@@ -17,6 +17,7 @@
 #include "report_source.h"
 #include "tools/json_text.h"
 #include "tools/kb_folder.h"
+#include "workdir_lock.h"
 
 namespace cli {
 
@@ -180,8 +181,14 @@ int CompareCommand(const CompareOptions& options) {
         throw UsageError("compare wants two runs, each a --workdir DIR or a --results FILE.json "
                          "(saved by matsel results --all --json), the earlier first");
     std::vector<RunView> runs;
-    for (const CompareOptions::Run& run : options.runs)
-        runs.push_back(run.json_file ? RunFromResultsJson(run.path) : RunFromWorkdir(run.path));
+    for (const CompareOptions::Run& run : options.runs) {
+        if (run.json_file) {
+            runs.push_back(RunFromResultsJson(run.path));
+            continue;
+        }
+        const auto lock = LockForReading(Absolute(run.path));
+        runs.push_back(RunFromWorkdir(run.path));
+    }
     const bool candidates = runs[0].candidates_known && runs[1].candidates_known;
     if (!candidates)
         for (const RunView& run : runs)

@@ -3,7 +3,8 @@
 // and ten in ten work directories on one project store, which run side by side. Every run
 // exits 0 and names its own report; every database stays whole; every component's results,
 // final values and report are those of a run alone. And the lock itself: a second run says
-// it waits and then runs, and --no-wait refuses at once with exit 1, writing nothing.
+// it waits and then runs, and --no-wait refuses at once with exit 1, writing nothing; readers
+// of the results wait for a run.
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -221,6 +223,57 @@ TEST(ConcurrentRuns, StoreRebuiltBetweenOpeningAndCallIsTakenUp) {
         << ran;
     EXPECT_GT(plant.ExpectResultsWhole(), 0);
     plant.ExpectDatabasesWhole();
+}
+
+// Runs args in a child process while held is kept, does meanwhile after a second (as another
+// writer would while holding the lock) and lets the lock go; gives what the child gave.
+faults::Ran RunWhileHeld(HeldWorkdir& held, const std::vector<std::string>& args,
+                         const std::string& dir, const std::function<void()>& meanwhile) {
+    const std::string out = dir + "/.held-run";
+    const pid_t child = fork();
+    if (child == 0) {
+        held.Release();
+        faults::Ran ran = faults::Matsel(args, dir);
+        fixture::WriteFile(out, std::to_string(ran.exit_code) + "\n" +
+                                    std::to_string(ran.micros) + "\n" + ran.err);
+        _exit(0);
+    }
+    sleep(1);
+    meanwhile();
+    held.Release();
+    waitpid(child, nullptr, 0);
+    const std::string text = fixture::ReadFile(out);
+    fs::remove(out);
+    faults::Ran ran;
+    const std::size_t first = text.find('\n'), second = text.find('\n', first + 1);
+    ran.exit_code = std::stoi(text.substr(0, first));
+    ran.micros = std::stol(text.substr(first + 1, second - first - 1));
+    ran.err = text.substr(second + 1);
+    return ran;
+}
+
+// A run stores its results in steps (the reset, each grade, the final values, the trial
+// costs): a reader between them saw the component without final values, or not at all, with
+// exit 0. Readers share the work directory's lock and wait for the run that holds it.
+TEST(ConcurrentRuns, ReadersWaitForTheRunThatHoldsTheWorkDirectory) {
+    faults::Plant plant;
+    ASSERT_EQ(plant.Run().exit_code, 0);
+    const std::vector<std::vector<std::string>> readers = {
+        {"results", "--all", "--json", "--workdir", plant.Work()},
+        {"report", "--workdir", plant.Work(), "--project", plant.Store(), "--csv",
+         plant.Dir() + "/plant.csv"},
+        {"compare", "--workdir", plant.Work(), "--workdir", plant.Work()},
+    };
+    for (const auto& args : readers) {
+        HeldWorkdir held(plant.Work());
+        ASSERT_TRUE(held.Held());
+        const faults::Ran ran = RunWhileHeld(held, args, plant.Dir(), [] {});
+        EXPECT_EQ(ran.exit_code, 0) << args[0] << ": " << ran.err;
+        EXPECT_NE(ran.err.find("matsel: waiting for the matsel run in " + plant.Work() + " to end\n"),
+                  std::string::npos)
+            << args[0] << ": " << ran.err;
+        EXPECT_GE(ran.micros, 900000) << args[0] << " read only once the lock was let go";
+    }
 }
 
 }  // namespace
