@@ -4,7 +4,7 @@
 // exits 0 and names its own report; every database stays whole; every component's results,
 // final values and report are those of a run alone. And the lock itself: a second run says
 // it waits and then runs, and --no-wait refuses at once with exit 1, writing nothing; readers
-// of the results wait for a run.
+// of the results wait for a run, and kb import for another import of the same folder.
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -274,6 +274,33 @@ TEST(ConcurrentRuns, ReadersWaitForTheRunThatHoldsTheWorkDirectory) {
             << args[0] << ": " << ran.err;
         EXPECT_GE(ran.micros, 900000) << args[0] << " read only once the lock was let go";
     }
+}
+
+// Two imports at once each read MATERIAL.yaml, added their fluid and wrote it back: one
+// fluid was lost (eight at once kept one of eight), with exit 0. An import holds the
+// knowledge-base folder's lock from its first read to its write; here the test holds it and
+// adds a fluid meanwhile, as another import would, and both fluids stay.
+TEST(ConcurrentRuns, KbImportWaitsForAnotherAndKeepsItsFluids) {
+    fixture::TempDir dir;
+    const std::string kb = dir / "kb";
+    fs::copy(fixture::SourceDir() + "/kb", kb, fs::copy_options::recursive);
+    fixture::WriteFile(dir / "t.csv", "fluid,material,grade,t_from,t_to,units\n"
+                                      "Imported fluid,SA-516 70,A,0,500,F\n");
+    HeldWorkdir held(kb);
+    ASSERT_TRUE(held.Held());
+    const faults::Ran ran = RunWhileHeld(held, {"kb", "import", "--kb", kb, "t.csv"}, dir.Path(), [&] {
+        const std::string other = "  - name: Other fluid - Corrosion\n"
+                                  "    slots: {Temperature: 0 to 500, Concentration: 0 to 100}\n";
+        std::string text = fixture::ReadFile(kb + "/MATERIAL.yaml");
+        fixture::WriteFile(kb + "/MATERIAL.yaml", text + "\n" + other);
+    });
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    EXPECT_NE(ran.err.find("matsel: waiting for another matsel kb import in " + kb + "\n"),
+              std::string::npos)
+        << ran.err;
+    const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
+    EXPECT_NE(after.find("Imported fluid - Corrosion"), std::string::npos);
+    EXPECT_NE(after.find("Other fluid - Corrosion"), std::string::npos) << "kept";
 }
 
 }  // namespace
