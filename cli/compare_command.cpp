@@ -156,8 +156,16 @@ void PrintChanges(const std::vector<RunChange>& changes, bool json, bool candida
         std::cout << "nothing changed\n";
         return;
     }
+    // Names and figures as a terminal may show them (a saved file may hold anything).
+    std::vector<RunChange> shown_changes;
+    for (RunChange c : changes) {
+        for (std::string* text : {&c.component, &c.slot, &c.before, &c.after, &c.shown_before,
+                                  &c.shown_after})
+            *text = PrintableText(*text);
+        shown_changes.push_back(std::move(c));
+    }
     size_t widths[3] = {9, 4, 4};
-    for (const RunChange& c : changes) {
+    for (const RunChange& c : shown_changes) {
         widths[0] = std::max(widths[0], c.component.size());
         widths[1] = std::max(widths[1], c.slot.size());
         widths[2] = std::max(widths[2], c.what.size());
@@ -170,7 +178,7 @@ void PrintChanges(const std::vector<RunChange>& changes, bool json, bool candida
     auto shown = [](const std::string& exact, const std::string& rounded) {
         return exact.empty() ? "-" : rounded.empty() ? exact : rounded;
     };
-    for (const RunChange& c : changes)
+    for (const RunChange& c : shown_changes)
         std::cout << pad(c.component, widths[0]) << "  " << pad(c.slot, widths[1]) << "  "
                   << pad(c.what, widths[2]) << "  " << shown(c.before, c.shown_before) << " -> "
                   << shown(c.after, c.shown_after) << "\n";

@@ -447,6 +447,26 @@ TEST(CompareTest, ASavedRunThatCannotBeReadIsRefusedWithItsPlace) {
     EXPECT_TRUE(Has(one.err, "compare wants two runs")) << one.err;
 }
 
+// Names from a saved file are shown in the table with their control characters written out:
+// an escape sequence there recoloured or cleared the screen, a NUL hid what followed it.
+TEST(CompareTest, ControlCharactersInSavedNamesAreShownWrittenOut) {
+    fixture::TempDir dir;
+    auto summary = [](const std::string& component) {
+        return "{\"components\": [{\"component\": \"" + component +
+               "\", \"slots\": [{\"slot\": \"S\\u009b1\", \"chosen\": \"CS\", \"grade\": \"A\", "
+               "\"allowance\": null, \"allowance_units\": \"\", \"direct_cost\": null, "
+               "\"cost_units\": \"\"}]}]}";
+    };
+    fixture::WriteFile(dir / "a.json", summary("V-1\\u001b[2J\\u0000x"));
+    fixture::WriteFile(dir / "b.json", summary("V-1"));
+    const clitest::Ran ran =
+        Matsel({"compare", "--results", "a.json", "--results", "b.json"}, dir.Path());
+    EXPECT_EQ(ran.exit_code, 1) << ran.err;
+    EXPECT_TRUE(Has(ran.out, "V-1\\x1B[2J\\x00x  ")) << ran.out;
+    EXPECT_EQ(ran.out.find('\x1B'), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find('\0'), std::string::npos) << ran.out;
+}
+
 }  // namespace
 
 namespace {
