@@ -431,6 +431,9 @@ TEST(CompareTest, ASavedRunThatCannotBeReadIsRefusedWithItsPlace) {
         {"{\"component\": \"V-1\", \"material_slots\": [], \"costs\": [{\"slot\": \"S\", "
          "\"chosen\": null}]}",
          "run.json: at /costs/0: \"candidates\" is missing"},
+        {"{\"components\": [{\"component\": \"V-1\", \"slots\": [{\"slot\": \"S\", \"chosen\": "
+         "\"CS\", \"grade\": \"A\", \"allowance\": 1e999, \"allowance_units\": \"MM\"}]}]}",
+         "run.json: a number cannot be read: number overflow parsing '1e999'"},
     };
     for (const Case& c : cases) {
         fixture::TempDir dir;
