@@ -219,6 +219,25 @@ std::string SafeFileName(const std::string& name) {
     return safe;
 }
 
+std::string PrintableText(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            const auto next = static_cast<unsigned char>(text[++i]);
+            shown += std::string("\\u00") + kHex[next >> 4] + kHex[next & 15];
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
 std::pair<std::string, std::string> SplitSetting(const std::string& text) {
     std::size_t eq = text.find('=');
     if (eq == std::string::npos)

@@ -104,6 +104,11 @@ std::string SafeFileName(const std::string& name);
 
 // The YAML files (*.yaml, *.yml) directly in dir, sorted by name.
 
+// text as a terminal may show it: each control character (C0, DEL, C1 in UTF-8) as \xHH (C1:
+// \u00HH), so that a name from a crafted file can neither move the cursor, recolour or clear
+// the screen nor hide behind a NUL. Any other byte is kept.
+std::string PrintableText(const std::string& text);
+
 // "NAME=VALUE" split at the first '='; throws UsageError for a text without '=' or an empty NAME.
 std::pair<std::string, std::string> SplitSetting(const std::string& text);
 

@@ -17,6 +17,7 @@
 #include "report_source.h"
 #include "tools/json_text.h"
 #include "tools/kb_folder.h"
+#include "workdir_lock.h"
 
 namespace cli {
 
@@ -155,8 +156,16 @@ void PrintChanges(const std::vector<RunChange>& changes, bool json, bool candida
         std::cout << "nothing changed\n";
         return;
     }
+    // Names and figures as a terminal may show them (a saved file may hold anything).
+    std::vector<RunChange> shown_changes;
+    for (RunChange c : changes) {
+        for (std::string* text : {&c.component, &c.slot, &c.before, &c.after, &c.shown_before,
+                                  &c.shown_after})
+            *text = PrintableText(*text);
+        shown_changes.push_back(std::move(c));
+    }
     size_t widths[3] = {9, 4, 4};
-    for (const RunChange& c : changes) {
+    for (const RunChange& c : shown_changes) {
         widths[0] = std::max(widths[0], c.component.size());
         widths[1] = std::max(widths[1], c.slot.size());
         widths[2] = std::max(widths[2], c.what.size());
@@ -169,7 +178,7 @@ void PrintChanges(const std::vector<RunChange>& changes, bool json, bool candida
     auto shown = [](const std::string& exact, const std::string& rounded) {
         return exact.empty() ? "-" : rounded.empty() ? exact : rounded;
     };
-    for (const RunChange& c : changes)
+    for (const RunChange& c : shown_changes)
         std::cout << pad(c.component, widths[0]) << "  " << pad(c.slot, widths[1]) << "  "
                   << pad(c.what, widths[2]) << "  " << shown(c.before, c.shown_before) << " -> "
                   << shown(c.after, c.shown_after) << "\n";
@@ -180,8 +189,14 @@ int CompareCommand(const CompareOptions& options) {
         throw UsageError("compare wants two runs, each a --workdir DIR or a --results FILE.json "
                          "(saved by matsel results --all --json), the earlier first");
     std::vector<RunView> runs;
-    for (const CompareOptions::Run& run : options.runs)
-        runs.push_back(run.json_file ? RunFromResultsJson(run.path) : RunFromWorkdir(run.path));
+    for (const CompareOptions::Run& run : options.runs) {
+        if (run.json_file) {
+            runs.push_back(RunFromResultsJson(run.path));
+            continue;
+        }
+        const auto lock = LockForReading(Absolute(run.path));
+        runs.push_back(RunFromWorkdir(run.path));
+    }
     const bool candidates = runs[0].candidates_known && runs[1].candidates_known;
     if (!candidates)
         for (const RunView& run : runs)

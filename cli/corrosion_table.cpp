@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "csv_reader.h"
 #include "duplicate_rule_lines.h"
+#include "name_text.h"
 #include "nearest_name.h"
 #include "unit_table.h"
 #include "workbench.h"
@@ -252,6 +253,9 @@ CorrosionTable ReadCorrosionTable(const std::string& file, const std::vector<std
         const std::string material = cell("material");
         std::string grade = cell("grade");
         if (fluid.empty()) error("no fluid");
+        // The fluid names a corrosion object, whose name the loaders take only as plain text.
+        if (std::string bad = wb::ControlCharacterIn(fluid); !bad.empty())
+            error("the fluid name holds " + bad + "; a name must be plain text");
         if (fluid.size() > kLongestFluid)
             error("the fluid name is longer than " + std::to_string(kLongestFluid) + " characters");
         const bool defaults = material.empty() && grade.empty();

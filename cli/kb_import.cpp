@@ -1,6 +1,7 @@
 // matsel kb import: corrosion tables (CSV) into the corrosion objects of DIR/MATERIAL.yaml.
 // Every row of every table is checked first; one refused row and nothing is written. The file
-// is then rewritten whole through a temporary file, and only when something changed.
+// is then rewritten whole through a temporary file, and only when something changed, under
+// the folder's lock (workdir_lock.h), so that imports at once each add their fluids.
 #include <yaml-cpp/yaml.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "core/rule_text.h"
 #include "corrosion_table.h"
 #include "material_yaml_edit.h"
+#include "workdir_lock.h"
 #include "workbench.h"
 #include "yaml_document.h"
 
@@ -47,6 +49,9 @@ int KbImportCommand(const KbImportOptions& options) {
         throw UsageError("--kb " + options.kb + " is not a folder");
     const std::map<std::string, std::string> ratings =
         options.ratings.empty() ? std::map<std::string, std::string>{} : ParseRatings(options.ratings);
+    // From the first read to the write: another import of this folder meanwhile would read
+    // the same MATERIAL.yaml and one of the two would drop the other's fluids.
+    const WorkdirLock lock(options.kb, true, LockUse::kEditKb);
     const std::vector<std::string> plate = PlateMaterials(options.kb);
     const std::string material = (fs::path(options.kb) / "MATERIAL.yaml").string();
     std::error_code ec;

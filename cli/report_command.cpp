@@ -21,6 +21,7 @@
 #include "report_model.h"
 #include "unit_table.h"
 #include "workbench.h"
+#include "workdir_lock.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +205,7 @@ int ReportCommand(const ReportOptions& options) {
                              options.temperature_units + "\"");
         units = options.temperature_units[0];
     }
+    const auto lock = LockForReading(Absolute(options.workdir));
     const PlantReport report =
         GatherReport(options.workdir, options.project, options.kb, units, !options.html.empty());
     // The CSV text is made on a thread of its own while the page is (both only read the report).

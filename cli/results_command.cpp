@@ -27,6 +27,7 @@
 #include "commands.h"
 #include "common.h"
 #include "report_source.h"
+#include "workdir_lock.h"
 #include "core/msresult.h"
 #include "figure_text.h"
 #include "report_files.h"
@@ -301,6 +302,7 @@ std::string AllComponents(const std::string& workdir, bool as_json) {
 }  // namespace
 
 int ResultsCommand(const ResultsOptions& options) {
+    const auto lock = LockForReading(Absolute(options.workdir));
     if (options.all) {
         std::cout << AllComponents(options.workdir, options.json);
         return kExitOk;

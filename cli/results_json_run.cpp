@@ -188,6 +188,11 @@ RunView RunFromResultsJson(const std::string& file) {
         const std::size_t end = std::min<std::size_t>(e.byte, content.size());
         const int line = 1 + static_cast<int>(std::count(content.begin(), content.begin() + end, '\n'));
         throw wb::InputError(file, line, std::string("not JSON: ") + e.what());
+    } catch (const json::out_of_range& e) {
+        // A number past the range of a double (1e999): the reader gives no place for it.
+        std::string what = e.what();
+        what = what.substr(what.find(']') + 2);
+        throw wb::InputError(file, 0, "a number cannot be read: " + what);
     }
     return Reader(file).Run(doc);
 }

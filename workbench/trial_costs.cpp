@@ -6,6 +6,7 @@
 #include "sqlite_guard.h"
 #include "workbench.h"
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -81,6 +82,28 @@ Db Open(const std::string& path, bool write) {
     }
     sqlite3_busy_timeout(db.get(), 2000);
     return db;
+}
+
+// "" when a row of ReadTrials' select holds what a run writes: texts, finite numbers, won 0
+// or 1 (SQLite keeps any value in any column); else which column holds what.
+std::string BadColumn(sqlite3_stmt* row) {
+    static const char* const kNames[] = {"seq",       "slot",           "material",
+                                         "grade",     "allowance",      "allowance_units",
+                                         "direct_cost", "cost_units",   "won"};
+    for (int i = 0; i < 9; ++i) {
+        const int type = sqlite3_column_type(row, i);
+        const bool number = i == 4 || i == 6;
+        const bool integer = i == 0 || i == 8;
+        bool ok = number    ? (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
+                                  std::isfinite(sqlite3_column_double(row, i))
+                  : integer ? type == SQLITE_INTEGER
+                            : type == SQLITE_TEXT;
+        if (ok && i == 8) ok = sqlite3_column_int64(row, i) == 0 || sqlite3_column_int64(row, i) == 1;
+        if (!ok)
+            return std::string(kNames[i][0] == 'a' ? "an " : "a ") + kNames[i] + " that is not " +
+                   (number ? "a finite number" : integer ? (i == 8 ? "0 or 1" : "a whole number") : "a text");
+    }
+    return {};
 }
 
 // Refuses a file whose schema is another one (user_version other than 0 or 1).
@@ -194,9 +217,20 @@ std::vector<Trial> ReadTrials(const std::string& path, const std::string& compon
     if (!std::filesystem::exists(path, ec)) return out;
     Db db = Open(path, false);
     CheckVersion(path, db.get());
-    Statement has = Prepare(path, db.get(),
-                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'trial'");
+    // A file without a schema yet (made, never committed) holds no trials; any other is ours
+    // exactly or refused.
+    Statement has = Prepare(path, db.get(), "SELECT 1 FROM sqlite_master");
     if (sqlite3_step(has.get()) != SQLITE_ROW) return out;
+    std::string foreign;
+    try {
+        foreign = wb::sqlite::ForeignSchema(db.get(), kSchema);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": trial costs: " + e.what());
+    }
+    if (!foreign.empty())
+        throw std::runtime_error(path + ": trial costs: holds " + foreign +
+                                 ", which the workbench did not create; remove the file (the "
+                                 "next run of each component writes its costs again)");
     Statement select = Prepare(path, db.get(),
                                "SELECT seq, slot, material, grade, allowance, allowance_units,"
                                " direct_cost, cost_units, won FROM trial WHERE component = ?1"
@@ -204,6 +238,12 @@ std::vector<Trial> ReadTrials(const std::string& path, const std::string& compon
     BindText(select.get(), 1, component);
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        if (std::string bad = BadColumn(select.get()); !bad.empty())
+            throw std::runtime_error(path + ": trial costs: the trial " +
+                                     std::to_string(sqlite3_column_int(select.get(), 0)) + " of " +
+                                     component + " holds " + bad +
+                                     ", which no run writes; remove the file (the next run of "
+                                     "each component writes its costs again)");
         Trial trial;
         trial.component = component;
         trial.seq = sqlite3_column_int(select.get(), 0);

@@ -24,6 +24,12 @@ std::string AliasPastLimitReason(std::uint64_t limit) {
            "nothing was written";
 }
 
+std::string AnchoredPastLimitReason(std::uint64_t limit) {
+    return "the document's anchored nodes hold more than " + Megabytes(limit) +
+           " (passed at this anchor; an anchor inside an anchored node holds its text once "
+           "more): anchor less, or only the nodes that aliases copy; nothing was written";
+}
+
 std::string NestedTooDeeplyReason(const std::string& levels) {
     return "collections nested too deeply (" + levels +
            " levels of lists and mappings inside each other); nest less";

@@ -21,6 +21,9 @@ namespace wb {
 // the streaming reader of yaml_stream.h).
 std::string AliasInsideItsNodeReason();
 std::string AliasPastLimitReason(std::uint64_t limit);
+// An event-stream reader keeps a copy of every anchored node for the aliases that may follow:
+// anchors nested in anchors copy the same text once per level, without a single alias.
+std::string AnchoredPastLimitReason(std::uint64_t limit);
 // The refusal of collections nested too deeply; levels says how deep ("2001", "more than 500").
 std::string NestedTooDeeplyReason(const std::string& levels);
 

@@ -138,12 +138,18 @@ class Handler {
     bool InsideBuilt() const { return !stack_.empty() && !stack_.back().streamed; }
     int ChildDepth() const { return stack_.empty() ? 0 : stack_.back().depth + 1; }
 
-    // Remembers a complete node under its anchor, for the aliases after it.
+    // Remembers a complete node under its anchor, for the aliases after it. The copies are
+    // bounded as the aliases' text is: anchors nested in anchors would copy the same text
+    // once per level (500 levels over a 2 MB text: 1 GB) without a single alias.
     void Keep(const Tree& tree, const std::string& anchor) {
         if (anchor.empty()) return;
         Anchored& kept = anchors_[anchor];
+        const std::size_t size = SizeOf(tree);
+        held_ = held_ - kept.size + size;
+        if (held_ > kMaxAliasExpansion)
+            throw InputError(source_, tree.line, AnchoredPastLimitReason(kMaxAliasExpansion));
         kept.tree = tree;
-        kept.size = SizeOf(tree);
+        kept.size = size;
         defined_.insert(anchor);
     }
 
@@ -182,6 +188,7 @@ class Handler {
     std::map<std::string, Anchored> anchors_;
     std::set<std::string> defined_;
     std::size_t expanded_ = 0;
+    std::size_t held_ = 0;  // the sizes of the kept copies
 };
 
 #ifdef MATSEL_LIBYAML

@@ -191,6 +191,13 @@ std::string Laughs(const std::string& indent, int levels) {
     return text;
 }
 
+// levels lists, each anchored, inside each other around one text of size bytes.
+std::string NestedAnchors(int levels, std::size_t size) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "&n" + std::to_string(i) + " [";
+    return text + std::string(size, 'x') + std::string(levels, ']');
+}
+
 TEST(AbsurdValuesTest, AliasesExpandingPastTheBoundAreRefusedAtTheirLine) {
     struct Case {
         const char* name;
@@ -217,6 +224,15 @@ TEST(AbsurdValuesTest, AliasesExpandingPastTheBoundAreRefusedAtTheirLine) {
           "--quiet"},
          2,
          "bomb.yaml:9: the document's aliases expand it by more than 64 MB"},
+        // No alias at all: 450 anchors nested in each other over a 300 KB text, each kept as a
+        // copy for aliases to come (135 MB; before, 2 MB of YAML took 1 GB this way).
+        {"nested anchors",
+         "anchors.yaml",
+         plant_head + "  x: " + NestedAnchors(450, 300000) + "\n",
+         {"run", "--project", "anchors.yaml", "--kb", "kb", "--workdir", "work", "--component",
+          "E-1", "--quiet"},
+         2,
+         "anchors.yaml:3: the document's anchored nodes hold more than 64 MB"},
         {"alias inside its anchor",
          "SELF.yaml",
          odb_head + "      a: &a [x, *a]\n",

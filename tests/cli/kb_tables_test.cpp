@@ -42,6 +42,11 @@ TEST(KbImportTest, EachPlantedFaultIsRefusedWithItsLineAndNothingWritten) {
         {"Lye,SS,A,\"20,60,C,,,", "table.csv:3: a quoted field is never closed"},
         {"Lye,SS,A,20,60,C,,,,", "table.csv:3: the row has 10 fields, the header 9"},
         {"Lye,SS,A,20,60", "table.csv:3: the row has 5 fields, the header 9 (fluid, material"},
+        // The fluid names a corrosion object: a name the loaders would refuse afterwards.
+        {"\"L\x1B[2Jye\",SS,A,20,60,C,,,",
+         "table.csv:3: the fluid name holds a control character (U+001B) at byte 2"},
+        {"\"Ly\ne\",SS,A,20,60,C,,,", "table.csv:3: the fluid name holds a line feed (U+000A)"},
+        {"\"Lye\t\",SS,A,20,60,C,,,", "table.csv:3: the fluid name holds a tab (U+0009) at byte 4"},
         {"Lye,SS,A,20,60,C", ""},  // the optional cells at the end may be left out
     };
     for (const Case& c : cases) {
@@ -426,6 +431,9 @@ TEST(CompareTest, ASavedRunThatCannotBeReadIsRefusedWithItsPlace) {
         {"{\"component\": \"V-1\", \"material_slots\": [], \"costs\": [{\"slot\": \"S\", "
          "\"chosen\": null}]}",
          "run.json: at /costs/0: \"candidates\" is missing"},
+        {"{\"components\": [{\"component\": \"V-1\", \"slots\": [{\"slot\": \"S\", \"chosen\": "
+         "\"CS\", \"grade\": \"A\", \"allowance\": 1e999, \"allowance_units\": \"MM\"}]}]}",
+         "run.json: a number cannot be read: number overflow parsing '1e999'"},
     };
     for (const Case& c : cases) {
         fixture::TempDir dir;
@@ -440,6 +448,26 @@ TEST(CompareTest, ASavedRunThatCannotBeReadIsRefusedWithItsPlace) {
     const clitest::Ran one = Matsel({"compare", "--results", "run.json"}, dir.Path());
     EXPECT_EQ(one.exit_code, 2);
     EXPECT_TRUE(Has(one.err, "compare wants two runs")) << one.err;
+}
+
+// Names from a saved file are shown in the table with their control characters written out:
+// an escape sequence there recoloured or cleared the screen, a NUL hid what followed it.
+TEST(CompareTest, ControlCharactersInSavedNamesAreShownWrittenOut) {
+    fixture::TempDir dir;
+    auto summary = [](const std::string& component) {
+        return "{\"components\": [{\"component\": \"" + component +
+               "\", \"slots\": [{\"slot\": \"S\\u009b1\", \"chosen\": \"CS\", \"grade\": \"A\", "
+               "\"allowance\": null, \"allowance_units\": \"\", \"direct_cost\": null, "
+               "\"cost_units\": \"\"}]}]}";
+    };
+    fixture::WriteFile(dir / "a.json", summary("V-1\\u001b[2J\\u0000x"));
+    fixture::WriteFile(dir / "b.json", summary("V-1"));
+    const clitest::Ran ran =
+        Matsel({"compare", "--results", "a.json", "--results", "b.json"}, dir.Path());
+    EXPECT_EQ(ran.exit_code, 1) << ran.err;
+    EXPECT_TRUE(Has(ran.out, "V-1\\x1B[2J\\x00x  ")) << ran.out;
+    EXPECT_EQ(ran.out.find('\x1B'), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find('\0'), std::string::npos) << ran.out;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // and ten in ten work directories on one project store, which run side by side. Every run
 // exits 0 and names its own report; every database stays whole; every component's results,
 // final values and report are those of a run alone. And the lock itself: a second run says
-// it waits and then runs, and --no-wait refuses at once with exit 1, writing nothing.
+// it waits and then runs, and --no-wait refuses at once with exit 1, writing nothing; readers
+// of the results wait for a run, and kb import for another import of the same folder.
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -221,6 +223,84 @@ TEST(ConcurrentRuns, StoreRebuiltBetweenOpeningAndCallIsTakenUp) {
         << ran;
     EXPECT_GT(plant.ExpectResultsWhole(), 0);
     plant.ExpectDatabasesWhole();
+}
+
+// Runs args in a child process while held is kept, does meanwhile after a second (as another
+// writer would while holding the lock) and lets the lock go; gives what the child gave.
+faults::Ran RunWhileHeld(HeldWorkdir& held, const std::vector<std::string>& args,
+                         const std::string& dir, const std::function<void()>& meanwhile) {
+    const std::string out = dir + "/.held-run";
+    const pid_t child = fork();
+    if (child == 0) {
+        held.Release();
+        faults::Ran ran = faults::Matsel(args, dir);
+        fixture::WriteFile(out, std::to_string(ran.exit_code) + "\n" +
+                                    std::to_string(ran.micros) + "\n" + ran.err);
+        _exit(0);
+    }
+    sleep(1);
+    meanwhile();
+    held.Release();
+    waitpid(child, nullptr, 0);
+    const std::string text = fixture::ReadFile(out);
+    fs::remove(out);
+    faults::Ran ran;
+    const std::size_t first = text.find('\n'), second = text.find('\n', first + 1);
+    ran.exit_code = std::stoi(text.substr(0, first));
+    ran.micros = std::stol(text.substr(first + 1, second - first - 1));
+    ran.err = text.substr(second + 1);
+    return ran;
+}
+
+// A run stores its results in steps (the reset, each grade, the final values, the trial
+// costs): a reader between them saw the component without final values, or not at all, with
+// exit 0. Readers share the work directory's lock and wait for the run that holds it.
+TEST(ConcurrentRuns, ReadersWaitForTheRunThatHoldsTheWorkDirectory) {
+    faults::Plant plant;
+    ASSERT_EQ(plant.Run().exit_code, 0);
+    const std::vector<std::vector<std::string>> readers = {
+        {"results", "--all", "--json", "--workdir", plant.Work()},
+        {"report", "--workdir", plant.Work(), "--project", plant.Store(), "--csv",
+         plant.Dir() + "/plant.csv"},
+        {"compare", "--workdir", plant.Work(), "--workdir", plant.Work()},
+    };
+    for (const auto& args : readers) {
+        HeldWorkdir held(plant.Work());
+        ASSERT_TRUE(held.Held());
+        const faults::Ran ran = RunWhileHeld(held, args, plant.Dir(), [] {});
+        EXPECT_EQ(ran.exit_code, 0) << args[0] << ": " << ran.err;
+        EXPECT_NE(ran.err.find("matsel: waiting for the matsel run in " + plant.Work() + " to end\n"),
+                  std::string::npos)
+            << args[0] << ": " << ran.err;
+        EXPECT_GE(ran.micros, 900000) << args[0] << " read only once the lock was let go";
+    }
+}
+
+// Two imports at once each read MATERIAL.yaml, added their fluid and wrote it back: one
+// fluid was lost (eight at once kept one of eight), with exit 0. An import holds the
+// knowledge-base folder's lock from its first read to its write; here the test holds it and
+// adds a fluid meanwhile, as another import would, and both fluids stay.
+TEST(ConcurrentRuns, KbImportWaitsForAnotherAndKeepsItsFluids) {
+    fixture::TempDir dir;
+    const std::string kb = dir / "kb";
+    fs::copy(fixture::SourceDir() + "/kb", kb, fs::copy_options::recursive);
+    fixture::WriteFile(dir / "t.csv", "fluid,material,grade,t_from,t_to,units\n"
+                                      "Imported fluid,SA-516 70,A,0,500,F\n");
+    HeldWorkdir held(kb);
+    ASSERT_TRUE(held.Held());
+    const faults::Ran ran = RunWhileHeld(held, {"kb", "import", "--kb", kb, "t.csv"}, dir.Path(), [&] {
+        const std::string other = "  - name: Other fluid - Corrosion\n"
+                                  "    slots: {Temperature: 0 to 500, Concentration: 0 to 100}\n";
+        std::string text = fixture::ReadFile(kb + "/MATERIAL.yaml");
+        fixture::WriteFile(kb + "/MATERIAL.yaml", text + "\n" + other);
+    });
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    EXPECT_NE(ran.err.find("matsel: waiting for another matsel kb import in " + kb + "\n"),
+              std::string::npos)
+        << ran.err;
+    const std::string after = fixture::ReadFile(kb + "/MATERIAL.yaml");
+    EXPECT_NE(after.find("Imported fluid - Corrosion"), std::string::npos);
+    EXPECT_NE(after.find("Other fluid - Corrosion"), std::string::npos) << "kept";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The trial-costs file: a recording replaces one component's set on commit only, so a run
 // that ends without committing (killed, or failed before the end) leaves the earlier set.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "support/fixture.h"
 #include "trial_costs.h"
@@ -64,6 +65,48 @@ TEST(TrialCosts, AFileOfAnotherFormatIsRefusedWithItsPath) {
         FAIL() << "opened a file that is not SQLite";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
+
+// A file made otherwise (a view in place of the table, a table of another shape, values of
+// the wrong kind or not finite) is refused with its path and what it holds, never read as
+// trials without costs, at 0 or at inf.
+TEST(TrialCosts, ACraftedFileIsRefusedNotReadAsCosts) {
+    const struct {
+        const char* sql;
+        const char* words;
+    } cases[] = {
+        {"ALTER TABLE trial RENAME TO t2; CREATE VIEW trial AS SELECT * FROM t2",
+         "which the workbench did not create"},
+        {"CREATE TABLE log(x); CREATE TRIGGER t AFTER DELETE ON trial BEGIN INSERT INTO log "
+         "VALUES(1); END",
+         "holds table \"log\""},
+        {"UPDATE trial SET direct_cost = 9e999", "a direct_cost that is not a finite number"},
+        {"UPDATE trial SET direct_cost = 'cheap'", "a direct_cost that is not a finite number"},
+        {"UPDATE trial SET allowance = X'00'", "an allowance that is not a finite number"},
+        {"UPDATE trial SET won = 'x'", "a won that is not 0 or 1"},
+        {"UPDATE trial SET material = X'41'", "a material that is not a text"},
+    };
+    for (const auto& c : cases) {
+        fixture::TempDir dir;
+        const std::string path = (dir / wb::trials::kFileName);
+        {
+            wb::trials::Recording recording(path, "E-1");
+            wb::trials::RecordTrial(Priced("Shell", "CS", 100));
+            recording.Commit(recording.Trials());
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.sql;
+        sqlite3_close(db);
+        try {
+            wb::trials::ReadTrials(path, "E-1");
+            ADD_FAILURE() << c.sql << ": read";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(path), std::string::npos) << what;
+            EXPECT_NE(what.find(c.words), std::string::npos) << c.sql << ": " << what;
+        }
     }
 }
 
