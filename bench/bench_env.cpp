@@ -62,7 +62,7 @@ std::string EnsureKb(const KbOptions& o) {
         "materials=" + std::to_string(o.materials) + " fluids=" + std::to_string(o.fluids) +
         " lines=" + std::to_string(o.lines) + " components=" + std::to_string(o.components) +
         " trials=" + std::to_string(o.trial_candidates) + " seed=" + std::to_string(o.seed) +
-        " format=1\n";
+        " format=1 generator=" + std::to_string(kGeneratorVersion) + "\n";
     std::string name = "kb-n" + std::to_string(o.materials) + "-m" + std::to_string(o.fluids) +
                        "-l" + std::to_string(o.lines);
     if (o.components) name += "-k" + std::to_string(o.components);

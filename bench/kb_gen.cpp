@@ -16,22 +16,37 @@ namespace bench {
 
 namespace {
 
-// A fixed pseudo-random sequence (splitmix64): the same on every platform and library.
+// A fixed pseudo-random sequence (splitmix64): the same on every platform and library. Each
+// kind of draw has a sequence of its own, started from the seed and the kind through the mixing
+// function, so that the draws of one kind never depend on how many another made: the fluids,
+// the streams and so the process conditions are the same whatever the number of materials.
+// (Sequences started at nearby states would be the same sequence shifted by a few steps.)
 class Sequence {
   public:
-    explicit Sequence(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    Sequence(std::uint64_t seed, std::uint64_t kind)
+        : state_(Mix(Mix(seed + 0x632BE59BD9B4E019ull) ^ (kind * 0x9E3779B97F4A7C15ull + 1))) {}
+    std::uint64_t Next() { return Mix(state_ += 0x9E3779B97F4A7C15ull); }
     // 0 <= x < 1
     double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
     int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<unsigned>(n)); }
 
   private:
+    static std::uint64_t Mix(std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
     std::uint64_t state_;
+};
+
+// The kinds of draw, one sequence each; the grades have one per fluid (kGradeDraws + the
+// fluid's index), so a material's grades in a fluid are the same at every number of materials.
+enum Draw : std::uint64_t {
+    kMaterialDraws = 1,
+    kFluidDraws = 2,
+    kPlantDraws = 3,
+    kGradeDraws = 16,
 };
 
 struct Family {
@@ -149,7 +164,7 @@ Model Build(const KbOptions& o) {
         throw std::runtime_error(
             "gen_kb: trial candidates must equal the number of materials (every material is "
             "then graded once, and equivalents add none)");
-    Sequence rnd(o.seed);
+    Sequence rnd(o.seed, kMaterialDraws);
     Model m;
     m.materials.resize(static_cast<std::size_t>(o.materials));
     for (int i = 0; i < o.materials; ++i) {
@@ -179,6 +194,7 @@ Model Build(const KbOptions& o) {
         if (k < kCastingsPerFamily) m.castings.push_back(mat.casting);
     }
 
+    Sequence fluid_rnd(o.seed, kFluidDraws);
     for (int j = 0; j < o.fluids; ++j) {
         Fluid fl;
         if (j == 0) {
@@ -201,9 +217,9 @@ Model Build(const KbOptions& o) {
             fl.aliases.push_back(fl.name + " solution");
             fl.aliases.push_back("F" + Pad(j, 4));
             fl.stream_name = (j % 2 == 0) ? fl.aliases[0] : fl.name;
-            fl.low = RoundTo(32 + rnd.Unit() * 40, 1);
-            fl.high = RoundTo(fl.low + 200 + rnd.Unit() * 400, 10);
-            fl.aggressiveness = 0.1 + rnd.Unit() * 0.85;
+            fl.low = RoundTo(32 + fluid_rnd.Unit() * 40, 1);
+            fl.high = RoundTo(fl.low + 200 + fluid_rnd.Unit() * 400, 10);
+            fl.aggressiveness = 0.1 + fluid_rnd.Unit() * 0.85;
         }
         m.fluids.push_back(fl);
     }
@@ -285,7 +301,6 @@ std::string CladYaml(const Model& m) {
 }
 
 std::string MaterialYaml(const KbOptions& o, const Model& m) {
-    Sequence rnd(o.seed * 7919u + 17u);
     std::string y = Header("corrosion rates and one corrosion object per fluid");
     y.reserve(m.fluids.size() * m.materials.size() * (20 + 24 * static_cast<std::size_t>(o.lines)));
     y += "  - name: \"Corrosion Rates - Plate\"\n    slots:\n"
@@ -293,6 +308,7 @@ std::string MaterialYaml(const KbOptions& o, const Model& m) {
          "      B: \"3 to 5 mpy\"\n      C++: \"5 to 8 mpy\"\n      C+: \"8 to 10 mpy\"\n"
          "      C: \"10 to 20 mpy\"\n      D: \"20 to 50 mpy\"\n";
     for (const Fluid& fl : m.fluids) {
+        Sequence rnd(o.seed, kGradeDraws + static_cast<std::uint64_t>(&fl - m.fluids.data()));
         y += "  - name: " + Q(fl.name + " - Corrosion") + "\n    slots:\n";
         y += "      Type: " + Q("Generated fluid band of " + fl.name) + "\n";
         y += "      Temperature: " +
@@ -514,7 +530,7 @@ const std::vector<std::string>& DatabaseNames() {
 
 std::string PlantYaml(const KbOptions& o) {
     Model m = Build(o);
-    Sequence rnd(o.seed * 104729u + 3u);
+    Sequence rnd(o.seed, kPlantDraws);
     std::string y = ProjectHead("Generated Plant");
     y.reserve(static_cast<std::size_t>(o.components) * 1200);
     // Shared streams: about one for every two components, each of one generated fluid at a

@@ -9,7 +9,11 @@
 // Everything is written as the YAML text form of the object databases and projects, so the
 // same files can be loaded with `matsel odb load` and run with `matsel run`; Generate can also
 // load them into database files directly. The output depends only on the options (a fixed
-// pseudo-random sequence), so two runs with the same options give the same files.
+// pseudo-random sequence), so two runs with the same options give the same files. Everything
+// that is not a material's own (the fluids, their ranges and aggressiveness, the plant and its
+// streams) is the same at every number of materials, and so is each material's own part: a
+// bigger knowledge base differs from a smaller one only by the materials it adds (and the
+// equivalents that reach them), so runs of one plant at two sizes compare one workload.
 #pragma once
 
 #include <string>
@@ -28,6 +32,10 @@ struct KbOptions {
     int trial_candidates = 0;
     unsigned seed = 1;
 };
+
+// The version of the generated texts, part of the key of the benchmarks' kept knowledge bases:
+// raised whenever the same options would give other files.
+constexpr int kGeneratorVersion = 2;
 
 // The names of the databases a knowledge base consists of (DESCRIP first).
 const std::vector<std::string>& DatabaseNames();

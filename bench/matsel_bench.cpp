@@ -338,9 +338,9 @@ void Derive(const bench::KeepingReporter& kept) {
         g_figures.Set("scaling_5000_over_1000", run_min(5000) / run_min(1000));
     if (run_min(10000) > 0 && run_min(100000) > 0)
         g_figures.Set("scaling_100000_over_10000", run_min(100000) / run_min(10000));
-    // The reads themselves grow faster than the materials (the generated process conditions
-    // differ with the size, and more candidates pass them in the larger knowledge base): the
-    // time per read of the fastest run shows whether the cost of each read grows with the size.
+    // The reads grow with the materials (one plant under the same conditions at every size):
+    // the time per read of the fastest run shows whether the cost of each read grows with the
+    // size, apart from how many there are.
     const auto per_read = [&](int n) {
         const double reads = g_figures.Get("floor_reads.n" + std::to_string(n));
         return reads > 0 ? run_min(n) * 1e3 / reads : 0.0;
