@@ -238,6 +238,14 @@ std::string PrintableText(const std::string& text) {
     return shown;
 }
 
+std::string PrintableLines(const std::string& text) {
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        shown += PrintableText(text.substr(from, end - from)) + '\n';
+    return shown + PrintableText(text.substr(from));
+}
+
 std::pair<std::string, std::string> SplitSetting(const std::string& text) {
     std::size_t eq = text.find('=');
     if (eq == std::string::npos)

@@ -109,6 +109,9 @@ std::string SafeFileName(const std::string& name);
 // the screen nor hide behind a NUL. Any other byte is kept.
 std::string PrintableText(const std::string& text);
 
+// PrintableText line by line: the line feeds of a text made for a terminal are kept.
+std::string PrintableLines(const std::string& text);
+
 // "NAME=VALUE" split at the first '='; throws UsageError for a text without '=' or an empty NAME.
 std::pair<std::string, std::string> SplitSetting(const std::string& text);
 

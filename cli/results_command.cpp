@@ -304,11 +304,13 @@ std::string AllComponents(const std::string& workdir, bool as_json) {
 int ResultsCommand(const ResultsOptions& options) {
     const auto lock = LockForReading(Absolute(options.workdir));
     if (options.all) {
-        std::cout << AllComponents(options.workdir, options.json);
+        const std::string all = AllComponents(options.workdir, options.json);
+        std::cout << (options.json ? all : PrintableLines(all));
         return kExitOk;
     }
     if (options.component.empty()) {
-        std::cout << PlantSummary(options.workdir, options.json);
+        const std::string summary = PlantSummary(options.workdir, options.json);
+        std::cout << (options.json ? summary : PrintableLines(summary));
         return kExitOk;
     }
     const std::string db = MsresultPath(options.workdir);
@@ -318,8 +320,9 @@ int ResultsCommand(const ResultsOptions& options) {
                      options.component.c_str());
         return kExitFailed;
     }
+    // Names come from MSRESULT, which a crafted file may fill with control characters.
     std::cout << (options.json ? Json(costs->results, costs->slots)
-                               : Table(costs->results, costs->slots));
+                               : PrintableLines(Table(costs->results, costs->slots)));
     std::cout.flush();
     // On stderr, as run says it: stdout stays the data alone.
     const std::string report = FindReport(fs::path(db).parent_path().string(), options.component);

@@ -2,6 +2,8 @@
 // of the small plant), and the answers when there is nothing to show or the file cannot be read.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,6 +106,31 @@ TEST_F(ResultsTest, UnreadableResultsAreRefusedNotShownEmpty) {
         EXPECT_NE(ran.err.find("MSRESULT: cannot be read: "), std::string::npos) << ran.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_ / "r.csv"));
+}
+
+// A results file crafted to hold control characters in a material's name: the table shows
+// them written out, so they cannot clear or recolour the terminal; JSON escapes them itself.
+TEST_F(ResultsTest, ControlCharactersOfACraftedFileAreShownWrittenOut) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "work/MSRESULT").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db,
+                                "UPDATE slots SET text = CAST('CS' || char(27) || '[2J' AS BLOB) "
+                                "WHERE kind = 0 AND CAST(text AS TEXT) = 'CS'",
+                                nullptr, nullptr, &error);
+    const int changed = sqlite3_changes(db);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+    ASSERT_GT(changed, 0) << "no final value CS to craft";
+    const clitest::Ran table =
+        Matsel({"results", "--workdir", "work", "--component", "V-1"}, dir_.Path());
+    EXPECT_EQ(table.exit_code, 0) << table.err;
+    EXPECT_EQ(table.out.find('\x1B'), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("CS\\x1B[2J"), std::string::npos) << table.out;
+    const clitest::Ran json =
+        Matsel({"results", "--workdir", "work", "--component", "V-1", "--json"}, dir_.Path());
+    EXPECT_NE(json.out.find("CS\\u001b[2J"), std::string::npos) << json.out;
 }
 
 }  // namespace
