@@ -61,6 +61,14 @@ void FlushFile(const fs::path& file) { Sync(file, O_NOFOLLOW); }
 }  // namespace
 
 void FlushFolder(const fs::path& folder) {
+#if defined(__linux__)
+    // One flush of the file system that holds the folder: one journal commit for all the
+    // files rather than one each.
+    {
+        Descriptor d{::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY)};
+        if (d.fd >= 0 && ::syncfs(d.fd) == 0) return;
+    }
+#endif
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     if (ec)
