@@ -223,6 +223,19 @@ bool HasDirectoryPart(const std::string& path) {
 #endif
 }
 
+// The folder of the live UnflushedFolder (absolute, normalised), or empty.
+fs::path& UnflushedKey() {
+    static fs::path key;
+    return key;
+}
+
+bool InUnflushedFolder(const std::string& path) {
+    const fs::path& key = UnflushedKey();
+    if (key.empty()) return false;
+    std::error_code ec;
+    return fs::absolute(path, ec).lexically_normal().parent_path() == key;
+}
+
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -294,6 +307,7 @@ std::shared_ptr<Connection> Connection::Open(const std::string& path, Mode mode,
         sqlite3_finalize(raw);
         if (rc != SQLITE_ROW) return fail(conn->LastError());
     }
+    if (!conn->read_only_ && InUnflushedFolder(path)) conn->SkipFlushes();
     bool blank = application_id == 0 && version == 0 && tables == 0;
     if (blank && mode == Mode::kCreateNew) {
         std::string script = std::string("BEGIN IMMEDIATE;") + kSchema +
@@ -361,7 +375,16 @@ std::string Connection::JournalMode() {
 
 void Connection::UseWal() {
     wal_ = true;
-    Exec("PRAGMA synchronous = NORMAL");
+    Exec(unflushed_ ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
+}
+
+void Connection::SkipFlushes() {
+    unflushed_ = true;
+    // Nothing else opens the folder's files while it is built: the lock is kept (no file
+    // lock per transaction) and the log's index lives in memory, so no -shm file is made.
+    Exec("PRAGMA locking_mode = EXCLUSIVE");
+    Exec("PRAGMA synchronous = OFF");
+    if (JournalMode() != "wal") Exec("PRAGMA journal_mode = MEMORY");
 }
 
 void Connection::TryWal() {
@@ -969,6 +992,13 @@ std::shared_ptr<Connection> AcquireFile(const std::string& given, bool create) {
     return conn;
 }
 }  // namespace
+
+UnflushedFolder::UnflushedFolder(const std::string& folder) {
+    std::error_code ec;
+    UnflushedKey() = fs::absolute(folder, ec).lexically_normal();
+}
+
+UnflushedFolder::~UnflushedFolder() { UnflushedKey().clear(); }
 
 void DropCachedConnections() {
     auto& cache = Cache();

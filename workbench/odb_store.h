@@ -20,6 +20,8 @@
 // A database the host writes (MSRESULT, component descriptions) is switched to SQLite's
 // write-ahead log at its first write, synchronised at checkpoints rather than at every commit:
 // a transaction is still all or nothing after a crash, and a commit costs no disk flush.
+// Files in a folder being built whole (UnflushedFolder) are written without any disk flush and
+// flushed at once when the folder is done.
 // Host-internal: never included by the module.
 #pragma once
 
@@ -161,6 +163,8 @@ class Connection {
     void Sync();
     // Switches to the write-ahead log (once per connection; stays as it is when SQLite cannot).
     void TryWal();
+    // For a file in an UnflushedFolder: no disk flush at all, the rollback journal in memory.
+    void SkipFlushes();
     void UseWal();
     // After a read transaction began: keeps the remembered answers when no other connection
     // committed since they were gathered, else drops them; they are used until it ends.
@@ -176,6 +180,7 @@ class Connection {
     bool read_only_ = false;
     bool wal_ = false;
     bool wal_tried_ = false;
+    bool unflushed_ = false;  // in an UnflushedFolder
     int writers_ = 0;
     int holds_ = 0;
     bool write_refused_ = false;  // a write could not start while handles held the connection
@@ -204,6 +209,20 @@ std::string ResolvePath(const std::string& path);
 // folder is the current directory, where the results database is kept) and files that are not
 // writable are opened read-only.
 std::shared_ptr<Connection> Acquire(const std::string& path, bool create);
+
+// While one is alive, the connections opened for writing on files directly in its folder write
+// without SQLite's disk flushes (synchronous OFF, the rollback journal in memory until the
+// write-ahead log): for a folder of new databases that is thrown away whole on any failure and
+// flushed in one pass (FlushFolder of durable_files.h) before anything names it, so that a
+// crash can leave no half-written file in use. One at a time; the files' contents are the same
+// as with the flushes.
+class UnflushedFolder {
+  public:
+    explicit UnflushedFolder(const std::string& folder);
+    ~UnflushedFolder();
+    UnflushedFolder(const UnflushedFolder&) = delete;
+    UnflushedFolder& operator=(const UnflushedFolder&) = delete;
+};
 
 // Closes every cached connection not in use (before a file is replaced or removed), and makes
 // the ones in use look at their path again for the next handle.

@@ -3,10 +3,13 @@
 // with its component descriptions in a new folder, and only then renamed over the target, so
 // a refused text or a failure half-way leaves the old store as it was. The store names its
 // description folder, and each folder name is new, so the rename switches both at once.
+// The description databases are written without disk flushes while the store is built (the
+// folder is thrown away on any failure) and flushed in one pass before the store's commit.
 #include <filesystem>
 #include <random>
 #include <sstream>
 
+#include "durable_files.h"
 #include "host/qv_odb.h"
 #include "odb_store.h"
 #include "project_impl.h"
@@ -107,7 +110,9 @@ void WriteDescription(const fs::path& path, const SlotList& slots) {
 class StoreWriter : public project::ProjectSink {
 public:
     StoreWriter(fs::path store, fs::path desc_dir)
-        : store_(std::move(store)), desc_dir_(std::move(desc_dir)) {}
+        : store_(std::move(store)),
+          desc_dir_(std::move(desc_dir)),
+          unflushed_(std::make_unique<odb::UnflushedFolder>(desc_dir_.string())) {}
 
     void Preset(const std::string& name, int unit_system) {
         name_ = name;
@@ -122,9 +127,15 @@ public:
     const std::string& Name() const { return name_; }
     int UnitSystem() const { return unit_system_; }
 
-    // Commits the store and closes it (the store is made now when no object made it yet).
+    // Puts the description databases on the disk (closed first, so that their logs are
+    // folded into them), with the folder's entry beside the store; then commits the store and
+    // closes it (the store is made now when no object made it yet).
     void Finish() {
         Db();
+        odb::DropCachedConnections();
+        unflushed_.reset();
+        FlushFolder(desc_dir_);
+        FlushFolderEntries(desc_dir_.parent_path());
         tx_->Commit();
         tx_.reset();
         db_.reset();
@@ -133,6 +144,7 @@ public:
     void Close() {
         tx_.reset();
         db_.reset();
+        unflushed_.reset();
     }
 
     void Project(const std::string& name) override {
@@ -278,6 +290,7 @@ private:
     }
 
     fs::path store_, desc_dir_;
+    std::unique_ptr<odb::UnflushedFolder> unflushed_;  // until Finish or Close
     std::shared_ptr<ProjectDb> db_;
     std::unique_ptr<ProjectDb::Transaction> tx_;
     std::string name_;
@@ -417,7 +430,15 @@ std::unique_ptr<ProjectStore> ProjectStore::FromYaml(std::istream& in, const std
         throw failed(e.what());
     }
     discard.keep = true;
-    if (!old_dir.empty() && old_dir != files.desc_dir.filename().string())
+    // The old folder goes only once the rename is on the disk: a crash before then may
+    // leave the old store, which names it.
+    bool renamed = true;
+    try {
+        FlushFolderEntries(store.parent_path());
+    } catch (const std::exception&) {
+        renamed = false;  // the old folder is left behind rather than risked
+    }
+    if (renamed && !old_dir.empty() && old_dir != files.desc_dir.filename().string())
         RemoveFolder(store.parent_path() / old_dir);
     return Open(store_path);
 }

@@ -1,9 +1,11 @@
 // The project's YAML text form: what is refused, with the line and why, and that a refused
 // text leaves the store that was there untouched (and no leftovers beside it).
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "host/qv_odb.h"
 #include "host/qv_project.h"
 #include "plant.h"
 
@@ -111,6 +113,34 @@ TEST_F(PlantTest, RebuildingReplacesTheStoreAndItsDescriptions) {
     const std::string description = second->DescriptionPath("V-1");
     EXPECT_TRUE(CqvGenericObject(0, description.c_str(), "ZEK Component", 0, nullptr, 0).IsValid());
     EXPECT_EQ(Entries(dir_.Path()).size(), 2u);  // the store and its description folder
+}
+
+// The descriptions are written without flushes and flushed at the end: what is left must be
+// the databases alone, in the write-ahead log's format, and written to afterwards as any
+// other database (the build's connections, which held their files' locks, are gone).
+TEST_F(PlantTest, DescriptionsAreLeftWholeWithNothingBesideThem) {
+    auto store = Build();
+    const std::string description = store->DescriptionPath("E-101");
+    const std::filesystem::path folder = std::filesystem::path(description).parent_path();
+    for (const std::string& name : Entries(folder.string())) {
+        EXPECT_EQ(name.find("-wal"), std::string::npos) << name;
+        EXPECT_EQ(name.find("-shm"), std::string::npos) << name;
+        EXPECT_EQ(name.find("-journal"), std::string::npos) << name;
+    }
+    std::ifstream file(description, std::ios::binary);
+    char header[20] = {};
+    ASSERT_TRUE(file.read(header, sizeof header));
+    EXPECT_EQ(header[18], 2);  // the write-ahead log's read and write versions
+    EXPECT_EQ(header[19], 2);
+    {
+        CqvGenericObject object(0, description.c_str(), "ZEK Component", 0, nullptr, 0);
+        ASSERT_TRUE(object.IsValid());
+        EXPECT_TRUE(object.SetValue("Note", "written after the build"));
+    }
+    CqvGenericObject again(0, description.c_str(), "ZEK Component", 0, nullptr, 0);
+    std::string note;
+    EXPECT_TRUE(again.GetValue("Note", note));
+    EXPECT_EQ(note, "written after the build");
 }
 
 TEST_F(PlantTest, AStoreThatCannotBeWrittenIsAnInputErrorNamingIt) {
