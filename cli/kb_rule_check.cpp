@@ -1,6 +1,7 @@
 #include "kb_rule_check.h"
 
 #include "core/grade_scale.h"
+#include "core/rule_diagnostics.h"
 #include "core/rule_text.h"
 #include "core/text.h"
 #include "duplicate_rule_lines.h"
@@ -10,7 +11,6 @@ namespace cli {
 
 namespace {
 
-const char* const kAtBeginning = "at the begining of string";
 const char* const kNoGrading = " (no material can be graded for this fluid)";
 
 // The grade scale as a message lists it: "A, B++, ..., D".
@@ -20,33 +20,31 @@ std::string ScaleText() {
     return text;
 }
 
-bool StartsWith(const std::string& text, const char* lead) { return text.rfind(lead, 0) == 0; }
-
-// A diagnostic as the engine traces it ("obj==NAME[.]" on a line of its own, then the text),
-// told as a finding: without the lead line (the place is given separately), on one line,
-// followed by what a run does with such a text.
-std::string Diagnostic(const std::string& traced) {
-    std::string text = traced;
-    if (StartsWith(text, "obj==")) {
-        const size_t newline = text.find('\n');
-        text = newline == std::string::npos ? "" : text.substr(newline + 1);
-    }
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    if (StartsWith(text, "Unknown class"))
-        return text + " (not a grade of the scale " + ScaleText() +
+// What a run does with a text that draws this diagnostic.
+std::string Consequence(const core::RuleDiagnostic& diagnostic) {
+    switch (diagnostic.kind) {
+    case core::RuleDiagnostic::kUnknownClass:
+        return " (not a grade of the scale " + ScaleText() +
                ": the line can match but places nothing)";
-    if (StartsWith(text, "Expecting \"-\"") || StartsWith(text, "Expecting \"[\""))
-        return text + " (the line uses the default ranges)";
-    if (StartsWith(text, "Expecting \"(\"") || StartsWith(text, "Expecting \")\""))
-        return text + " (the window is cut short: it keeps what was read)";
-    if (StartsWith(text, "No default")) return text + kNoGrading;
-    return text;
+    case core::RuleDiagnostic::kNoDefaultRange:
+        return kNoGrading;
+    case core::RuleDiagnostic::kExpected:
+        if (diagnostic.expected == '-' || diagnostic.expected == '[')
+            return " (the line uses the default ranges)";
+        if (diagnostic.expected == '(' || diagnostic.expected == ')')
+            return " (the window is cut short: it keeps what was read)";
+        return {};
+    }
+    return {};
 }
 
-// A note of the reading as the engine traces it: what was read past, and the text from there.
-std::string NoteText(const std::string& what, const char* from) {
-    return from ? what + " \"" + from + "\"" : what;
+// A diagnostic the engine traces, told as a finding: without its object (the place is given
+// separately), on one line, followed by what a run does with such a text.
+std::string Diagnostic(const core::RuleDiagnostic& diagnostic) {
+    std::string text = core::RuleDiagnosticText(diagnostic);
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text + Consequence(diagnostic);
 }
 
 std::string Backwards(const char* what, const core::Range& range) {
@@ -112,14 +110,9 @@ private:
             const core::DefaultRangeReading reading = core::ReadDefaultRange(value.Text());
             reported = true;
             if (!reading.found)
-                Add(slot, 0,
-                    Diagnostic("obj==" + object_ + ".\nNo default temperature or concentration."));
-            else if (reading.ignored)
-                Add(slot, 0, NoteText("the text after the first number is ignored:", reading.ignored));
-            else if (reading.no_low)
-                Add(slot, 0, NoteText("no number before \"to\", so the range starts at 0:", reading.no_low));
-            else if (reading.no_high)
-                Add(slot, 0, NoteText("no number after \"to\", so the range ends at 0:", reading.no_high));
+                Add(slot, 0, Diagnostic(core::NoDefaultRangeDiagnostic()));
+            else if (const auto notes = core::DefaultRangeNotes(reading); !notes.empty())
+                Add(slot, 0, core::RuleNoteText(notes.front()));
             else
                 reported = false;
             if (reading.found) {
@@ -150,19 +143,15 @@ private:
             if (reading.blank) continue;
             bool reported = false;
             if (reading.grade_index < 0) {
-                Add(slot, n,
-                    Diagnostic("obj==" + object_ + "\nUnknown class \"" + reading.grade + "\"."));
+                Add(slot, n, Diagnostic(core::UnknownClassDiagnostic(reading.grade)));
                 reported = true;
             }
             for (const core::RuleTextNote& note : reading.notes) {
                 if (note.kind == core::RuleTextNote::kExpected) {
-                    Add(slot, n,
-                        Diagnostic("obj==" + object_ + ".\nExpecting \"" +
-                                   std::string(1, note.expected) + "\" " + kAtBeginning + " \"" +
-                                   note.after + "\"."));
+                    Add(slot, n, Diagnostic(core::ExpectedDiagnostic(note)));
                 } else if (!reported) {
                     // A note that follows another report on the same line is its consequence.
-                    Add(slot, n, NoteText(note.what, note.from));
+                    Add(slot, n, core::RuleNoteText(note));
                 }
                 reported = true;
             }

@@ -84,6 +84,16 @@ DefaultRangeReading ReadDefaultRange(const char* text) {
     return reading;
 }
 
+std::vector<RuleTextNote> DefaultRangeNotes(const DefaultRangeReading& reading) {
+    std::vector<RuleTextNote> notes;
+    if (reading.ignored) Note(&notes, "the text after the first number is ignored:", reading.ignored);
+    if (reading.no_low)
+        Note(&notes, "no number before \"to\", so the range starts at 0:", reading.no_low);
+    if (reading.no_high)
+        Note(&notes, "no number after \"to\", so the range ends at 0:", reading.no_high);
+    return notes;
+}
+
 const char* ReadRuleGrade(const char* line, std::string& grade) {
     const char* p = SkipBlanks(line);
     if (!p) return nullptr;

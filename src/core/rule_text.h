@@ -56,7 +56,7 @@ struct DefaultRangeReading {
 DefaultRangeReading ReadDefaultRange(const char* text);
 
 // ---- Rule lines ----
-// One thing the reading of a rule line's windows met, in order. kExpected: the character
+// One thing the reading of a rule line's windows (or of a default range) met, in order. kExpected: the character
 // expected is missing; after is the text after the offending character ("" when the text
 // ended there), as the engine's diagnostic quotes it. kNote: a reading the engine makes of a
 // doubtful text (what), with the text from the place concerned (from, null for none).
@@ -67,6 +67,10 @@ struct RuleTextNote {
     const char* from = nullptr;
     const char* after = nullptr;
 };
+
+// What the reading of a found default range read past, as notes (kind kNote) in the order the
+// engine traces them; none for a range read whole. At most one applies to a found range.
+std::vector<RuleTextNote> DefaultRangeNotes(const DefaultRangeReading& reading);
 
 // The grade of a rule line: its first word, up to a blank or "-". Returns the position just
 // after it, or null when the line is blank (grade is then left as it was).

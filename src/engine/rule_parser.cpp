@@ -1,25 +1,23 @@
 // The rule-text parser: lines of "<grade> [-[(t,c)[,(t,c)]]]", default-range texts "N [to M]",
 // the widened-window test and the placement of a material in its grade list. The texts are
-// read by core/rule_text.h; what the reading met goes to TraceMessage with the formats below,
-// byte for byte.
+// read by core/rule_text.h; what the reading met is traced in the words of
+// core/rule_diagnostics.h, formed only while a sink listens.
 #include "engine/selectors.h"
+#include "core/rule_diagnostics.h"
 #include "core/rule_text.h"
 #include "core/text.h"
 
 namespace {
-const char* const kAtBeginning = "at the begining of string";
-
-// A parse note for an installed sink: what was read past, and the text from there.
-void Note(const char* what, const char* from) {
-    if (!engine::GetTraceSink()) return;
-    engine::TraceParseNote(from ? std::string(what) + " \"" + from + "\"" : std::string(what));
+// A diagnostic about object's texts, for an installed sink.
+void Diagnose(const std::string& object, const core::RuleDiagnostic& diagnostic) {
+    engine::TraceDiagnostic(core::TracedRuleDiagnostic(object, diagnostic));
 }
 }  // namespace
 
 int CPlate::GradeIndex(const char* grade) {
     const int index = core::GradeIndex(grade);
-    if (index < 0)
-        TraceMessage("obj==%s\nUnknown class \"%s\".", corrosion_object_.c_str(), grade);
+    if (index < 0 && engine::GetTraceSink())
+        Diagnose(corrosion_object_, core::UnknownClassDiagnostic(grade ? grade : ""));
     return index;
 }
 
@@ -28,13 +26,10 @@ int CPlate::ParseDefaultRange(const char* text, engine::Range& range) {
     if (!read.found) {
         // Blank, or no number in the form at all: no usable default (a window of 0 to 0 made
         // up from words would grade materials for conditions nobody wrote down).
-        TraceMessage("obj==%s.\nNo default temperature or concentration.",
-                     corrosion_object_.c_str());
+        if (engine::GetTraceSink()) Diagnose(corrosion_object_, core::NoDefaultRangeDiagnostic());
         return 0;
     }
-    if (read.ignored) Note("the text after the first number is ignored:", read.ignored);
-    if (read.no_low) Note("no number before \"to\", so the range starts at 0:", read.no_low);
-    if (read.no_high) Note("no number after \"to\", so the range ends at 0:", read.no_high);
+    if (engine::GetTraceSink()) Report(core::DefaultRangeNotes(read));
     range = read.range;
     return 1;
 }
@@ -111,12 +106,12 @@ const char* CPlate::ParsePoint(const char* text, double& temperature, double& co
 }
 
 void CPlate::Report(const std::vector<core::RuleTextNote>& notes) const {
+    if (!engine::GetTraceSink()) return;
     for (const core::RuleTextNote& note : notes) {
         if (note.kind == core::RuleTextNote::kExpected)
-            TraceMessage("obj==%s.\nExpecting \"%c\" %s \"%s\".", corrosion_object_.c_str(),
-                         note.expected, kAtBeginning, note.after);
+            Diagnose(corrosion_object_, core::ExpectedDiagnostic(note));
         else
-            Note(note.what.c_str(), note.from);
+            engine::TraceParseNote(core::RuleNoteText(note));
     }
 }
 

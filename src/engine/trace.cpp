@@ -26,6 +26,10 @@ void TraceParseNote(const std::string& text) {
     if (detail::g_trace_sink) detail::g_trace_sink->ParseNote(text, g_where);
 }
 
+void TraceDiagnostic(const std::string& text) {
+    if (detail::g_trace_sink) detail::g_trace_sink->Diagnostic(text, g_where);
+}
+
 }  // namespace engine
 
 void TraceMessage(const char* format, ...) {

@@ -118,6 +118,9 @@ void SetTraceWhere(const std::string& object, const std::string& slot, const std
 // Hands a parse note to the installed sink, with the place of SetTraceWhere (callers test for a
 // sink first).
 void TraceParseNote(const std::string& text);
+// Hands a diagnostic already formed (core/rule_diagnostics.h) to the installed sink, with the
+// place of SetTraceWhere, as TraceMessage would (callers test for a sink first).
+void TraceDiagnostic(const std::string& text);
 
 }  // namespace engine
 

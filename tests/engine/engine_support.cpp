@@ -85,6 +85,10 @@ void RecordingSink::Diagnostic(const std::string& text, const engine::TraceWhere
     wheres.push_back(where);
 }
 
+void RecordingSink::ParseNote(const std::string& text, const engine::TraceWhere&) {
+    notes.push_back(text);
+}
+
 void RecordingSink::EquipmentText(const std::string& key, bool cached, bool found) {
     equipment.push_back(key + (cached ? " cached " : " looked-up ") +
                         (found ? "found" : "missing"));

@@ -69,6 +69,7 @@ public:
     RecordingSink& operator=(const RecordingSink&) = delete;
 
     void Diagnostic(const std::string& text, const engine::TraceWhere& where) override;
+    void ParseNote(const std::string& text, const engine::TraceWhere& where) override;
     void EquipmentText(const std::string& key, bool cached, bool found) override;
     void PassStart(int pass, double confidence, double temperature_tolerance,
                    double concentration_tolerance) override;
@@ -79,6 +80,7 @@ public:
 
     std::vector<std::string> diagnostics;
     std::vector<engine::TraceWhere> wheres;
+    std::vector<std::string> notes;
     std::vector<engine::RuleLineTrace> lines;
     std::vector<engine::LimitTrace> limits;
     std::vector<std::string> equipment;  // "key cached|looked-up found|missing"

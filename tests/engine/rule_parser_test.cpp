@@ -218,6 +218,24 @@ TEST(DefaultRange, Texts) {
     }
 }
 
+TEST(DefaultRange, WhatIsReadPastIsTracedAsANote) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"20 to 200", {}},
+        {"20 F", {"the text after the first number is ignored: \"F\""}},
+        {"20 tons", {"no number after \"to\", so the range ends at 0: \"ns\""}},
+        {"to 200", {"no number before \"to\", so the range starts at 0: \"to 200\""}},
+        {"20 to abc", {"no number after \"to\", so the range ends at 0: \"abc\""}},
+    };
+    for (const auto& [text, notes] : cases) {
+        SCOPED_TRACE(text);
+        Parser p;
+        RecordingSink sink;
+        engine::Range range;
+        p.plate.ParseDefaultRange(text, range);
+        EXPECT_EQ(sink.notes, notes);
+    }
+}
+
 TEST(GradeIndex, ScaleAnyCaseWholeText) {
     const std::vector<std::pair<const char*, int>> cases = {
         {"A", 0}, {"B++", 1}, {"B+", 2}, {"B", 3}, {"C++", 4}, {"C+", 5}, {"C", 6}, {"D", 7},
