@@ -238,6 +238,12 @@ std::string PrintableText(const std::string& text) {
     return shown;
 }
 
+std::string Hex64(std::uint64_t value) {
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) text[i] = "0123456789abcdef"[value & 15];
+    return text;
+}
+
 std::string PrintableLines(const std::string& text) {
     std::string shown;
     std::size_t from = 0;

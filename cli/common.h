@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <cstdio>
 #include <fstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ std::string SafeFileName(const std::string& name);
 // \u00HH), so that a name from a crafted file can neither move the cursor, recolour or clear
 // the screen nor hide behind a NUL. Any other byte is kept.
 std::string PrintableText(const std::string& text);
+
+// value as 16 lower-case hex digits, leading zeros kept.
+std::string Hex64(std::uint64_t value);
 
 // PrintableText line by line: the line feeds of a text made for a terminal are kept.
 std::string PrintableLines(const std::string& text);

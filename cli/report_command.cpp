@@ -9,7 +9,10 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <iomanip>
+#include <locale>
 #include <optional>
+#include <sstream>
 
 #include "c_number.h"
 #include "commands.h"
@@ -51,9 +54,7 @@ std::string FolderDigest(const std::string& dir) {
             mix(buffer.data(), static_cast<std::size_t>(in.gcount()));
         }
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    return Hex64(hash);
 }
 
 namespace {
@@ -66,9 +67,10 @@ std::string UtcNow() {
 #else
     gmtime_r(&now, &utc);
 #endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-    return text;
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::put_time(&utc, "%Y-%m-%d %H:%M UTC");
+    return text.str();
 }
 
 // A folder of the temporary directory for the report's own use, removed with everything in it

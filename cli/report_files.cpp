@@ -19,12 +19,6 @@ constexpr std::size_t kLongestBase = 120;  // bytes; file systems allow 255
 constexpr std::size_t kCutBase = 60;
 constexpr int kMostTwins = 1000;  // "-2" ... how far a search for a free name goes
 
-std::string Hex64(std::uint64_t value) {
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, value >>= 4) text[i] = "0123456789abcdef"[value & 15];
-    return text;
-}
-
 std::uint64_t Fnv1a(const std::string& text) {
     std::uint64_t hash = 14695981039346656037ull;
     for (unsigned char c : text) {

@@ -148,10 +148,4 @@ std::optional<std::string> LinearText(std::string_view x, Ratio a, Ratio b, int 
     return text;
 }
 
-std::string Shortest(double value) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
-
 }  // namespace wb::exact

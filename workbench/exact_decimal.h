@@ -27,7 +27,4 @@ std::optional<double> Linear(std::string_view x, Ratio a, Ratio b);
 // Nothing as for Linear.
 std::optional<std::string> LinearText(std::string_view x, Ratio a, Ratio b, int places);
 
-// The shortest decimal text that reads back as value ("2.35", "1e+300").
-std::string Shortest(double value);
-
 }  // namespace wb::exact

@@ -118,9 +118,10 @@ bool SqliteOwn(const std::string& name, const std::string& type) {
 // read and write format versions are 2).
 bool WalHeader(const std::string& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    char header[20] = {};
-    in.read(header, sizeof header);
-    return in.gcount() == sizeof header && header[18] == 2 && header[19] == 2;
+    std::string header(20, '\0');  // the header's first 20 bytes hold both versions
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    return in.gcount() == static_cast<std::streamsize>(header.size()) && header[18] == 2 &&
+           header[19] == 2;
 }
 
 // The first read of a connection, where SQLite finds out whether it can reach the write-ahead

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "c_number.h"
 #include "exact_decimal.h"
 #include "host/qv_services.h"
 #include "unit_table.h"
@@ -129,7 +130,7 @@ std::optional<double> Temperature(std::string_view text, const Unit& from, const
 
 double Temperature(double value, const Unit& from, const Unit& to) {
     if (!std::isfinite(value)) return DoubleTemperature(value, from, to);
-    return Temperature(exact::Shortest(value), from, to).value_or(value);
+    return Temperature(wb::num::FormatExact(value), from, to).value_or(value);
 }
 
 }  // namespace
@@ -170,7 +171,7 @@ std::optional<std::string> ConvertedText(double value, std::string_view from,
     const Unit* target = Lookup(to);
     if (!source || !target || source->quantity != target->quantity) return std::nullopt;
     if (source->quantity == Quantity::kTemperature && source != target && std::isfinite(value)) {
-        const std::string written = exact::Shortest(value);
+        const std::string written = wb::num::FormatExact(value);
         const auto [a, b] = TemperatureMap(*source, *target);
         for (int places = 0; places <= 30; ++places) {
             const auto text = exact::LinearText(written, a, b, places);
@@ -178,7 +179,7 @@ std::optional<std::string> ConvertedText(double value, std::string_view from,
             if (Temperature(*text, *target, *source) == value) return text;
         }
     }
-    return exact::Shortest(*Convert(value, from, to));
+    return wb::num::FormatExact(*Convert(value, from, to));
 }
 
 std::string Names() {
