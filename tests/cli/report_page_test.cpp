@@ -263,6 +263,17 @@ TEST(ReportPage, HeaderGivesTheCriteriaAsTheRunTookThem) {
     }
 }
 
+// The small knowledge base and plant in dir, V-1 run in dir/work with its trials priced.
+void RunSmallPlantPriced(const fixture::TempDir& dir) {
+    clitest::WriteSmallKb(dir.Path());
+    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
+    ASSERT_EQ(Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir", "work",
+                      "--quiet", "--yes", "--component", "V-1"},
+                     dir.Path())
+                  .exit_code,
+              0);
+}
+
 // The temporary directory of a child process, set for the lifetime of the object.
 class ScopedTempDir {
 public:
@@ -300,13 +311,7 @@ private:
 
 TEST(ReportPage, RefusedProjectTextLeavesNoScratchFolder) {
     fixture::TempDir dir;
-    clitest::WriteSmallKb(dir.Path());
-    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
-    ASSERT_EQ(Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir", "work",
-                      "--quiet", "--yes", "--component", "V-1"},
-                     dir.Path())
-                  .exit_code,
-              0);
+    ASSERT_NO_FATAL_FAILURE(RunSmallPlantPriced(dir));
     // A temperature in units the workbench does not know: the project text is refused.
     std::string refused = clitest::SmallPlant();
     refused.replace(refused.find("units: DEG F"), 12, "units: DEG X");
@@ -328,19 +333,11 @@ TEST(ReportPage, RefusedProjectTextLeavesNoScratchFolder) {
         ADD_FAILURE() << left.path() << " is left in the temporary directory";
 }
 
-}  // namespace
-
 // --xlsx in a build without the XLSX writer (the Windows build) is refused before any file of
 // the call is written; where the writer is built in, the workbook is written beside the page.
 TEST(ReportPage, XlsxWithoutTheWriterIsRefusedBeforeAnythingIsWritten) {
     fixture::TempDir dir;
-    clitest::WriteSmallKb(dir.Path());
-    fixture::WriteFile(dir / "plant.yaml", clitest::SmallPlant());
-    ASSERT_EQ(Matsel({"run", "--project", "plant.yaml", "--kb", "kb", "--workdir", "work",
-                      "--quiet", "--yes", "--component", "V-1"},
-                     dir.Path())
-                  .exit_code,
-              0);
+    ASSERT_NO_FATAL_FAILURE(RunSmallPlantPriced(dir));
     const clitest::Ran report =
         Matsel({"report", "--workdir", "work", "--project", "plant.yaml", "--kb", "kb", "--html",
                 "page.html", "--csv", "page.csv", "--xlsx", "page.xlsx"},
@@ -358,3 +355,5 @@ TEST(ReportPage, XlsxWithoutTheWriterIsRefusedBeforeAnythingIsWritten) {
         EXPECT_TRUE(fs::exists(dir / name)) << name << " was not written";
 #endif
 }
+
+}  // namespace
